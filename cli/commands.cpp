@@ -1,0 +1,124 @@
+#include "cli/commands.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <vector>
+
+#include "common/line_list.h"
+#include "log/log_index.h"
+#include "log/message_panes.h"
+#include "log/time_key.h"
+#include "log/time_link.h"
+
+namespace veltrace::cli {
+
+namespace {
+
+void writeNumber(std::FILE* out, std::uint64_t number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    std::fwrite(digits, 1, static_cast<std::size_t>(end - digits), out);
+}
+
+// Bytes as Latin-1 code points, encoded as UTF-8.
+std::string latin1ToUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | (code >> 6));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return text;
+}
+
+nlohmann::ordered_json paneJson(const std::vector<std::string_view>& lines) {
+    auto list = nlohmann::ordered_json::array();
+    for (const auto line : lines) {
+        list.push_back(latin1ToUtf8(line));
+    }
+    return list;
+}
+
+std::size_t parseRowNumber(const std::string& text, std::size_t rowCount) {
+    std::size_t row = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), row);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        row >= rowCount) {
+        throw Error("Row " + text + " is out of range: the log has " + std::to_string(rowCount) +
+                    " rows");
+    }
+    return row;
+}
+
+}  // namespace
+
+void printRows(const std::string& logPath, std::FILE* out) {
+    const LogIndex log = LogIndex::load(logPath);
+    log.forEachRow(0, [&](std::size_t, const SummaryRow& row) {
+        std::fwrite(row.data(), 1, row.size(), out);
+        std::fputc('\n', out);
+        return true;
+    });
+}
+
+void printIndex(const std::string& logPath, std::FILE* out) {
+    const LogIndex log = LogIndex::load(logPath);
+    for (std::size_t i = 0; i <= log.messageCount(); ++i) {
+        writeNumber(out, log.msgIndexEntry(i));
+        std::fputc('\n', out);
+    }
+}
+
+void printMessage(const std::string& logPath, const std::string& row, std::FILE* out) {
+    const LogIndex log = LogIndex::load(logPath);
+    MessageContent content;
+    const PaneTexts panes = readMsgContent(log, parseRowNumber(row, log.messageCount()), content);
+    nlohmann::ordered_json message;
+    message["top"] = paneJson(panes.top);
+    message["middle"] = paneJson(panes.middle);
+    message["bottom"] = paneJson(panes.bottom);
+    message["bottomShown"] = panes.bottomShown;
+    const std::string text = message.dump();
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fputc('\n', out);
+}
+
+void printLinks(const std::string& logPath, const std::string& resultsPath, std::FILE* out) {
+    const LogIndex log = LogIndex::load(logPath);
+    const LineList results = loadLineList(resultsPath);
+    std::vector<std::string> keys;
+    keys.reserve(log.messageCount());
+    log.forEachRow(0, [&](std::size_t, const SummaryRow& row) {
+        keys.emplace_back(rowTimeKey(row));
+        return true;
+    });
+    const TimeLinkTable links(std::move(keys));
+    const std::vector<std::string_view> lines(results.begin(), results.end());
+
+    auto writeLink = [&](char side, std::size_t from, std::optional<std::size_t> to) {
+        std::fputc(side, out);
+        writeNumber(out, from);
+        std::fputc('\t', out);
+        if (to) {
+            writeNumber(out, *to);
+        } else {
+            std::fputc('-', out);
+        }
+        std::fputc('\n', out);
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        writeLink('R', i, links.messageForResultLine(lines[i]));
+    }
+    const auto firstLines = links.firstLinesForMessages(lines);
+    for (std::size_t j = 0; j < firstLines.size(); ++j) {
+        writeLink('M', j, firstLines[j]);
+    }
+}
+
+}  // namespace veltrace::cli

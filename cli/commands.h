@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// The commands of veltrace-cli; each writes its result to out and fails with veltrace::Error.
+namespace veltrace::cli {
+
+void printRows(const std::string& logPath, std::FILE* out);
+void printIndex(const std::string& logPath, std::FILE* out);
+void printMessage(const std::string& logPath, const std::string& row, std::FILE* out);
+void printLinks(const std::string& logPath, const std::string& resultsPath, std::FILE* out);
+
+}  // namespace veltrace::cli

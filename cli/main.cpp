@@ -1,0 +1,73 @@
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/commands.h"
+#include "common/error.h"
+
+namespace {
+
+constexpr std::string_view kUsage = R"(Usage: veltrace-cli COMMAND ARGUMENTS
+
+Reads a K1205 log in the long ASCII format and prints what the Veltrace viewer shows.
+
+Commands:
+  rows LOG           every summary row of the message list, in list order: its 131
+                     bytes as they stand (8-bit, not re-encoded), then LF
+  index LOG          every entry of the message index, one per line: the line number
+                     (from 0) of each message's marker line, then the end sentinel, the
+                     number of lines of the log (an empty log prints 0)
+  show LOG N         the panes of row N (from 0) as one JSON object on one line:
+                     {"top": [...], "middle": [...], "bottom": [...], "bottomShown": B}
+                     each list holds the pane's lines without line ends, every byte
+                     taken as a Latin-1 character and written as UTF-8
+  link LOG RESULTS   the links between the lines of the script output RESULTS and the
+                     messages: for each result line i "R<i>" TAB the row that choosing
+                     it selects, then for each row j "M<j>" TAB the first result line
+                     that choosing the row selects; "-" where there is none
+  --help             this text
+
+Exit status: 0 on success, 1 when a file cannot be read or a row is out of range,
+2 for wrong arguments.
+)";
+
+int usageError() {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+        return 0;
+    }
+    static char outputBuffer[1 << 20];
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    try {
+        namespace cli = veltrace::cli;
+        if (args.size() == 2 && args[0] == "rows") {
+            cli::printRows(args[1], stdout);
+        } else if (args.size() == 2 && args[0] == "index") {
+            cli::printIndex(args[1], stdout);
+        } else if (args.size() == 3 && args[0] == "show") {
+            cli::printMessage(args[1], args[2], stdout);
+        } else if (args.size() == 3 && args[0] == "link") {
+            cli::printLinks(args[1], args[2], stdout);
+        } else {
+            return usageError();
+        }
+    } catch (const veltrace::Error& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "veltrace-cli: %s\n", error.what());
+        return 1;
+    }
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "veltrace-cli: cannot write the output\n");
+        return 1;
+    }
+    return 0;
+}

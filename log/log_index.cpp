@@ -1,0 +1,208 @@
+#include "log/log_index.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "common/line_list.h"
+#include "common/line_scanner.h"
+
+namespace veltrace {
+
+namespace {
+
+constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+constexpr std::size_t kRowBlockSize = std::size_t{1} << 20;
+
+// A first guess at the number of messages, so that the list is not copied while it grows: a
+// real message takes far more than 256 bytes. Untouched reserved pages cost no memory.
+std::size_t expectedMessages(std::uint64_t fileSize) {
+    constexpr std::uint64_t kMaxReserve = std::uint64_t{1} << 26;
+    return static_cast<std::size_t>(std::min(fileSize / 256 + 16, kMaxReserve));
+}
+
+ssize_t readFully(int fd, char* into, std::size_t size, std::uint64_t offset) {
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got =
+            ::pread(fd, into + filled, size - filled, static_cast<off_t>(offset + filled));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return got < 0 ? got : static_cast<ssize_t>(filled);
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(filled);
+}
+
+}  // namespace
+
+LogIndex LogIndex::load(const std::string& path, const Progress& progress) {
+    LogIndex index;
+    index.path_ = path;
+    index.file_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!index.file_ || ::fstat(index.file_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        throw Error(fileOpenErrorText(path));
+    }
+    const auto totalBytes = static_cast<std::uint64_t>(info.st_size);
+    index.messages_.reserve(expectedMessages(totalBytes));
+#if defined(POSIX_FADV_SEQUENTIAL)
+    ::posix_fadvise(index.file_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+
+    auto& messages = index.messages_;
+    std::uint64_t lineNumber = 0;
+    LineScanner scanner([&](std::uint64_t start, std::uint64_t end, const char* head,
+                            std::size_t headLength) {
+        // The marker's summary line is two lines further down; at most the last two markers
+        // still wait for theirs.
+        for (std::size_t back = 1; back <= 2 && back <= messages.size(); ++back) {
+            MessageRecord& waiting = messages[messages.size() - back];
+            if (waiting.markerLine + 2 == lineNumber) {
+                waiting.summaryOffset = start;
+                waiting.summaryLength =
+                    static_cast<std::uint32_t>(std::min<std::uint64_t>(end - start, UINT32_MAX));
+            }
+        }
+        if (lineNumber > 0 && isMarkerLine(std::string_view(head, headLength), end - start)) {
+            messages.push_back({lineNumber, start, 0, 0});
+        }
+        ++lineNumber;
+    });
+
+    std::vector<char> chunk(kChunkSize);
+    std::uint64_t bytesRead = 0;
+    for (;;) {
+        const ssize_t got = ::read(index.file_.get(), chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw Error(fileOpenErrorText(path));
+        }
+        if (got == 0) {
+            break;
+        }
+        bytesRead += static_cast<std::uint64_t>(got);
+        const bool textGoesOn = scanner.feed(chunk.data(), static_cast<std::size_t>(got));
+        if (progress && !progress(bytesRead, std::max(totalBytes, bytesRead))) {
+            throw LoadCancelled();
+        }
+        if (!textGoesOn) {
+            break;
+        }
+    }
+    scanner.finish();
+    index.textEnd_ = scanner.textEnd();
+    index.lineCount_ = lineNumber;
+    // A marker on one of the last two lines has no summary line: its row stays blank.
+    for (auto& message : messages) {
+        if (message.markerLine + 2 >= lineNumber) {
+            message.summaryOffset = index.textEnd_;
+            message.summaryLength = 0;
+        }
+    }
+
+    if (::fstat(index.file_.get(), &info) != 0) {
+        throw Error(fileOpenErrorText(path));
+    }
+    index.loadedSize_ = info.st_size;
+    index.loadedMtimeSec_ = info.st_mtim.tv_sec;
+    index.loadedMtimeNsec_ = info.st_mtim.tv_nsec;
+    index.loadedInode_ = info.st_ino;
+    return index;
+}
+
+void LogIndex::failChanged() const {
+    throw Error(formatText("The file %s has changed since it was opened; open it again.", path_));
+}
+
+void LogIndex::checkUnchanged() const {
+    struct stat info {};
+    if (::fstat(file_.get(), &info) != 0 || info.st_size != loadedSize_ ||
+        info.st_mtim.tv_sec != loadedMtimeSec_ || info.st_mtim.tv_nsec != loadedMtimeNsec_ ||
+        info.st_ino != loadedInode_) {
+        failChanged();
+    }
+}
+
+void LogIndex::readRange(std::uint64_t offset, char* into, std::size_t size) const {
+    if (readFully(file_.get(), into, size, offset) != static_cast<ssize_t>(size)) {
+        failChanged();
+    }
+}
+
+void LogIndex::row(std::size_t i, SummaryRow& out) const {
+    const MessageRecord& message = messages_.at(i);
+    std::string summary(message.summaryLength, '\0');
+    readRange(message.summaryOffset, summary.data(), summary.size());
+    buildSummaryRow(summary, out);
+}
+
+std::string LogIndex::rowText(std::size_t i) const {
+    SummaryRow row;
+    this->row(i, row);
+    return std::string(row.begin(), row.end());
+}
+
+void LogIndex::forEachRow(std::size_t first,
+                          const std::function<bool(std::size_t, const SummaryRow&)>& onRow) const {
+    if (first >= messages_.size()) {
+        return;
+    }
+    checkUnchanged();
+    std::vector<char> block;
+    SummaryRow row;
+    std::size_t i = first;
+    while (i < messages_.size()) {
+        // One read covers the summary lines of as many following messages as fit in a block.
+        const std::uint64_t blockStart = messages_[i].summaryOffset;
+        std::size_t last = i;
+        auto endOf = [&](std::size_t k) {
+            return messages_[k].summaryOffset + messages_[k].summaryLength;
+        };
+        while (last + 1 < messages_.size() && endOf(last + 1) - blockStart <= kRowBlockSize) {
+            ++last;
+        }
+        block.resize(static_cast<std::size_t>(endOf(last) - blockStart));
+        readRange(blockStart, block.data(), block.size());
+        for (; i <= last; ++i) {
+            const std::string_view summary(block.data() + (messages_[i].summaryOffset - blockStart),
+                                           messages_[i].summaryLength);
+            buildSummaryRow(summary, row);
+            if (!onRow(i, row)) {
+                return;
+            }
+        }
+    }
+}
+
+MessageContent LogIndex::readMessage(std::size_t i) const {
+    const MessageRecord& message = messages_.at(i);
+    checkUnchanged();
+    const std::uint64_t end = i + 1 < messages_.size() ? messages_[i + 1].markerOffset : textEnd_;
+    std::vector<char> bytes(static_cast<std::size_t>(end - message.markerOffset));
+    readRange(message.markerOffset, bytes.data(), bytes.size());
+
+    auto lines = splitLineViews(std::string_view(bytes.data(), bytes.size()));
+    const std::uint64_t expectedLines = msgIndexEntry(i + 1) - message.markerLine;
+    if (lines.size() != expectedLines || !isMarkerLine(lines.front())) {
+        failChanged();
+    }
+    // Content: from three below the marker up to two above the next marker.
+    if (lines.size() >= 5) {
+        lines.erase(lines.end() - 1);
+        lines.erase(lines.begin(), lines.begin() + 3);
+    } else {
+        lines.clear();
+    }
+    return MessageContent(std::move(bytes), std::move(lines));
+}
+
+}  // namespace veltrace

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/error.h"
+#include "common/unique_fd.h"
+#include "log/summary_row.h"
+
+namespace veltrace {
+
+// A load that the user cancelled; the previously loaded log stays.
+class LoadCancelled : public Error {
+public:
+    LoadCancelled() : Error("Loading cancelled") {}
+};
+
+// What the index keeps of one message: where its marker line is and where its summary line is.
+struct MessageRecord {
+    std::uint64_t markerLine;     // index of the marker line among the log's lines
+    std::uint64_t markerOffset;   // byte offset of the marker line
+    std::uint64_t summaryOffset;  // byte offset of the summary line (two below the marker)
+    std::uint32_t summaryLength;  // 0 when the marker has no summary line below it
+};
+
+// The decoded lines of one message, read back from the log when it is shown. Move only: the
+// lines point into the message's own bytes.
+class MessageContent {
+public:
+    MessageContent() = default;
+    MessageContent(std::vector<char> bytes, std::vector<std::string_view> lines)
+        : bytes_(std::move(bytes)), lines_(std::move(lines)) {}
+    MessageContent(MessageContent&&) = default;
+    MessageContent& operator=(MessageContent&&) = default;
+    MessageContent(const MessageContent&) = delete;
+    MessageContent& operator=(const MessageContent&) = delete;
+
+    // The content lines: from three below the marker to two above the next marker.
+    const std::vector<std::string_view>& lines() const { return lines_; }
+
+private:
+    std::vector<char> bytes_;
+    std::vector<std::string_view> lines_;
+};
+
+// An opened log: its lines counted, its messages found by their marker lines, the file kept
+// open so that rows and message contents are read back when they are needed. The file itself
+// is never held in memory.
+class LogIndex {
+public:
+    // Called after every chunk read; returning false cancels the load.
+    using Progress = std::function<bool(std::uint64_t bytesRead, std::uint64_t totalBytes)>;
+
+    // An index of no log: no lines, no messages, the end sentinel 0.
+    LogIndex() = default;
+    LogIndex(LogIndex&&) = default;
+    LogIndex& operator=(LogIndex&&) = default;
+
+    // Reads and indexes the log at path. Fails with the file-open error naming path (a folder
+    // included) or with LoadCancelled; either way nothing else changes.
+    static LogIndex load(const std::string& path, const Progress& progress = {});
+
+    // The path as it was given to load.
+    const std::string& path() const { return path_; }
+
+    // Number of lines of the log (its text ends at its first NUL).
+    std::uint64_t lineCount() const { return lineCount_; }
+
+    std::size_t messageCount() const { return messages_.size(); }
+
+    // Entry i of the message index: the marker line of message i, and for i == messageCount()
+    // the end sentinel, the line count.
+    std::uint64_t msgIndexEntry(std::size_t i) const {
+        return i < messages_.size() ? messages_[i].markerLine : lineCount_;
+    }
+
+    const MessageRecord& record(std::size_t i) const { return messages_[i]; }
+
+    // The summary row of message i, built from its summary line read back from the file.
+    void row(std::size_t i, SummaryRow& out) const;
+    std::string rowText(std::size_t i) const;
+
+    // Calls onRow(i, row) for every message from first on, in order, reading the summary lines
+    // in large sequential blocks; onRow returns false to stop.
+    void forEachRow(std::size_t first,
+                    const std::function<bool(std::size_t, const SummaryRow&)>& onRow) const;
+
+    // The content lines of message i. Fails when the file has changed since it was loaded.
+    MessageContent readMessage(std::size_t i) const;
+
+private:
+    // Reads exactly [offset, offset + size) or fails with the file-changed error.
+    void readRange(std::uint64_t offset, char* into, std::size_t size) const;
+    void checkUnchanged() const;
+    [[noreturn]] void failChanged() const;
+
+    std::string path_;
+    UniqueFd file_;
+    std::vector<MessageRecord> messages_;
+    std::uint64_t lineCount_ = 0;
+    std::uint64_t textEnd_ = 0;  // offset of the first NUL, or the file size
+    std::int64_t loadedSize_ = 0;
+    std::int64_t loadedMtimeSec_ = 0;
+    std::int64_t loadedMtimeNsec_ = 0;
+    ino_t loadedInode_ = 0;
+};
+
+}  // namespace veltrace

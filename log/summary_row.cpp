@@ -1,0 +1,95 @@
+#include "log/summary_row.h"
+
+#include <algorithm>
+
+#include "common/text_ops.h"
+
+namespace veltrace {
+
+namespace {
+
+// The remainder of a summary line from which the fields are taken, front first.
+class Remainder {
+public:
+    explicit Remainder(std::string_view text) : text_(text) {}
+
+    // Position of the first double space, 1-based; 0 when there is none.
+    std::size_t doubleSpace() const { return textPos("  ", text_); }
+
+    void cut(std::size_t count) { text_.remove_prefix(std::min(count, text_.size())); }
+
+    // Exactly three leading spaces go, even when more follow.
+    void strip() {
+        if (text_.starts_with("   ")) {
+            cut(3);
+        }
+    }
+
+    bool startsWithDigit() const { return !text_.empty() && text_[0] >= '0' && text_[0] <= '9'; }
+
+    void trim() { text_ = textTrim(text_); }
+
+    std::string_view copy(std::int64_t index, std::size_t count) const {
+        return textCopy(text_, index, static_cast<std::int64_t>(count));
+    }
+
+private:
+    std::string_view text_;
+};
+
+void place(SummaryRow& row, std::string_view text, std::size_t column) {
+    const std::size_t room = column < kRowWidth ? kRowWidth - column : 0;
+    std::copy_n(text.begin(), std::min(text.size(), room), row.begin() + column);
+}
+
+}  // namespace
+
+bool isMarkerLine(std::string_view head, std::uint64_t lineLength) {
+    return lineLength >= 6 && head.size() >= 5 && head.substr(1, 4) == "BITM";
+}
+
+void buildSummaryRow(std::string_view summaryLine, SummaryRow& row) {
+    row.fill(' ');
+    Remainder rest(summaryLine);
+
+    if (const auto p = rest.doubleSpace(); p >= 1) {  // Time, without the line's first character
+        place(row, rest.copy(2, p), 0);
+        rest.cut(p + 1);
+    }
+    rest.strip();
+    if (const auto p = rest.doubleSpace(); p >= 2) {  // From
+        place(row, rest.copy(1, p), 18);
+        rest.cut(p + 1);
+    }
+    rest.strip();
+    if (const auto p = rest.doubleSpace(); p >= 2 && rest.startsWithDigit()) {  // TEI
+        place(row, rest.copy(1, p), 28);
+        rest.cut(p + 1);
+    }
+    rest.strip();
+    for (int skipped = 0; skipped < 2; ++skipped) {  // two numbers that the list does not show
+        if (rest.startsWithDigit()) {
+            rest.cut(rest.doubleSpace() + 1);
+        }
+    }
+    rest.trim();
+    if (const auto p = rest.doubleSpace(); p >= 2) {  // 2.Protocol
+        place(row, rest.copy(1, p), 32);
+        rest.cut(p + 1);
+    }
+    for (const std::size_t column : {43, 54, 65, 76, 87, 98, 109}) {
+        rest.strip();
+        if (const auto p = rest.doubleSpace(); p >= 1) {
+            place(row, rest.copy(1, p), column);
+            rest.cut(p + 1);
+        }
+    }
+}
+
+std::string summaryRowText(std::string_view summaryLine) {
+    SummaryRow row;
+    buildSummaryRow(summaryLine, row);
+    return std::string(row.begin(), row.end());
+}
+
+}  // namespace veltrace
