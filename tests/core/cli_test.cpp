@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+#include "scratch_dir.h"
+
+namespace veltrace {
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& word) {
+    std::string text = "'";
+    for (const char c : word) {
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return text + "'";
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    CliRun cli(const std::vector<std::string>& args) {
+        std::string command = quoted(VELTRACE_CLI_PATH);
+        for (const auto& arg : args) {
+            command += " " + quoted(arg);
+        }
+        const std::string errPath = dir_.path() + "/stderr.txt";
+        command += " 2>" + quoted(errPath);
+        CliRun run{};
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            run.out.append(buffer, got);
+        }
+        const int status = ::pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ostringstream err;
+        err << std::ifstream(errPath).rdbuf();
+        run.err = err.str();
+        return run;
+    }
+
+    testing::ScratchDir dir_;
+    // Two messages: the first with three layers and an 8-bit byte, the second with a time that
+    // a result line repeats.
+    const std::string log_ = dir_.write("session.log",
+                                        "K1205 header\r\n"
+                                        "=BITM= 1\r\n\r\n"
+                                        " 10:00:00.000  NT  64  0  12  LAPD  I  Q.931  SETUP  x\r\n"
+                                        "LAPD (=Layer 2) frame\r\n"
+                                        "  SAPI    | 0\r\n"
+                                        "Q.931 (=Layer 3) message\r\n"
+                                        "Display information (RL) \xb0"
+                                        "C\r\n"
+                                        "  text    | caf\xe9\r\n"
+                                        "hidden\r\n"
+                                        "=BITM= 2\r\n\r\n"
+                                        " 10:00:01.000  TE  64  0  3  LAPD  RR  x\r\n"
+                                        "LAPD (=Layer 2) frame\r\n"
+                                        "last line, never shown\r\n");
+};
+
+TEST_F(CliTest, RowsArePrintedAsTheyAreWithALineFeedEach) {
+    const CliRun run = cli({"rows", log_});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.out.size(), 2 * 132u);
+    EXPECT_EQ(run.out.substr(0, 45), "10:00:00.000      NT        64  LAPD       I ");
+    EXPECT_EQ(run.out[131], '\n');
+    EXPECT_EQ(run.out.substr(132, 12), "10:00:01.000");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CliTest, IndexListsMarkerLinesAndTheEndSentinel) {
+    EXPECT_EQ(cli({"index", log_}).out, "1\n10\n15\n");
+    EXPECT_EQ(cli({"index", dir_.write("empty.log", "")}).out, "0\n");
+}
+
+TEST_F(CliTest, ShowPrintsThePanesAsJsonWithLatin1AsUtf8) {
+    const CliRun run = cli({"show", log_, "0"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.out.back(), '\n');
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);  // one line
+    const auto panes = nlohmann::json::parse(run.out);
+    EXPECT_EQ(panes["top"], nlohmann::json({"LAPD (=Layer 2) frame", "  SAPI    | 0"}));
+    EXPECT_EQ(panes["middle"], nlohmann::json({"Q.931 (=Layer 3) message"}));
+    EXPECT_EQ(panes["bottom"],
+              nlohmann::json({"Display information (RL) \u00b0C", "  text    | caf\u00e9"}));
+    EXPECT_EQ(panes["bottomShown"], true);
+    EXPECT_EQ(run.out.substr(0, 8), "{\"top\":[");
+
+    const auto second = nlohmann::json::parse(cli({"show", log_, "1"}).out);
+    EXPECT_EQ(second["top"], nlohmann::json({"LAPD (=Layer 2) frame"}));
+    EXPECT_EQ(second["bottomShown"], false);
+}
+
+TEST_F(CliTest, LinkPrintsBothDirections) {
+    const std::string results = dir_.write("results.txt",
+                                           "|10:00:01.000 RR from TE\n"
+                                           "short line\n"
+                                           "10:00:01.000 again, same time\n");
+    const CliRun run = cli({"link", log_, results});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "R0\t1\nR1\t-\nR2\t1\nM0\t-\nM1\t0\n");
+}
+
+TEST_F(CliTest, FailuresAndUsage) {
+    const std::string missing = dir_.path() + "/missing.log";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string errStart;
+    };
+    const Case cases[] = {
+        {{"rows", missing}, 1, "veltrace-cli: Datei " + missing + " kann nicht geöffnet werden\n"},
+        {{"index", dir_.path()}, 1, "veltrace-cli: Datei " + dir_.path()},
+        {{"show", log_, "2"}, 1, "veltrace-cli: Row 2 is out of range"},
+        {{"show", log_, "-1"}, 1, "veltrace-cli: Row -1 is out of range"},
+        {{"link", log_, missing}, 1, "veltrace-cli: Datei " + missing},
+        {{}, 2, "Usage: veltrace-cli"},
+        {{"rows"}, 2, "Usage: veltrace-cli"},
+        {{"show", log_}, 2, "Usage: veltrace-cli"},
+        {{"frobnicate", log_}, 2, "Usage: veltrace-cli"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.status, c.status) << c.errStart;
+        EXPECT_EQ(run.err.substr(0, c.errStart.size()), c.errStart);
+        if (c.status == 1) {
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+        }
+    }
+    const CliRun help = cli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* command : {"rows LOG", "index LOG", "show LOG N", "link LOG RESULTS"}) {
+        EXPECT_NE(help.out.find(command), std::string::npos) << command;
+    }
+}
+
+}  // namespace
+}  // namespace veltrace

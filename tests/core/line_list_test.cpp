@@ -1,0 +1,104 @@
+#include "common/line_list.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/error.h"
+#include "common/line_scanner.h"
+#include "scratch_dir.h"
+
+namespace veltrace {
+namespace {
+
+using Lines = std::vector<std::string_view>;
+
+TEST(LineList, SplitsAtCrLfAndCrLfAndEndsAtTheFirstNul) {
+    struct Case {
+        std::string_view text;
+        Lines expected;
+    };
+    using namespace std::string_view_literals;
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\n\n", {"a", ""}},
+        {"\r\n", {""}},
+        {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+        {"a\n\rb", {"a", "", "b"}},  // LF CR is two line ends
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"a\nb\0c\nd"sv, {"a", "b"}},
+        {"a\n\0b"sv, {"a"}},
+        {"\0abc"sv, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(splitLineViews(c.text), c.expected)
+            << "text: " << ::testing::PrintToString(c.text);
+    }
+}
+
+// Whatever the chunk sizes, the scanner finds the same lines as in one piece, and hands every
+// line's first bytes over even when the line began in an earlier chunk.
+TEST(LineList, ChunkedScanFindsTheSameLinesAsOnePiece) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+        text += std::string(static_cast<std::size_t>(i % 23), static_cast<char>('a' + i % 26));
+        text += (i % 3 == 0) ? "\r\n" : (i % 3 == 1) ? "\r" : "\n";
+    }
+    text += "tail-without-line-end";
+    const Lines whole = splitLineViews(text);
+
+    for (const std::size_t chunk : {1u, 2u, 3u, 7u, 64u, 4096u}) {
+        Lines found;
+        LineScanner scanner(
+            [&](std::uint64_t start, std::uint64_t end, const char* head, std::size_t headLength) {
+                const std::string_view line(text.data() + start, end - start);
+                EXPECT_EQ(std::string_view(head, headLength), line.substr(0, headLength));
+                found.push_back(line);
+            });
+        for (std::size_t at = 0; at < text.size(); at += chunk) {
+            scanner.feed(text.data() + at, std::min(chunk, text.size() - at));
+        }
+        scanner.finish();
+        EXPECT_EQ(found, whole) << "chunk size " << chunk;
+        EXPECT_EQ(scanner.textEnd(), text.size());
+    }
+}
+
+TEST(LineList, JoinEndsEveryLineWithLfAndSaveLoadRoundTrips) {
+    const testing::ScratchDir dir;
+    const LineList lines = {"first", "", "\xe4\xf6\xfc 8-bit"};
+    EXPECT_EQ(joinLines(lines), "first\n\n\xe4\xf6\xfc 8-bit\n");
+    EXPECT_EQ(joinLines({}), "");
+
+    const std::string path = dir.path() + "/saved.txt";
+    saveLineList(path, lines);
+    EXPECT_EQ(loadLineList(path), lines);
+}
+
+TEST(LineList, LoadAndSaveFailuresNameTheFile) {
+    const testing::ScratchDir dir;
+    const std::string missing = dir.path() + "/missing.txt";
+    EXPECT_THROW(
+        {
+            try {
+                loadLineList(missing);
+            } catch (const Error& error) {
+                EXPECT_EQ(error.what(), "Datei " + missing + " kann nicht geöffnet werden");
+                throw;
+            }
+        },
+        Error);
+    EXPECT_THROW(loadLineList(dir.path()), Error);  // a folder is no file
+    const std::string unwritable = dir.path() + "/no/such/folder.txt";
+    try {
+        saveLineList(unwritable, {"x"});
+        FAIL() << "saving into a missing folder must fail";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.what(), "Datei " + unwritable + " kann nicht erstellt werden");
+    }
+}
+
+}  // namespace
+}  // namespace veltrace
