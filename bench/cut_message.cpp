@@ -1,0 +1,82 @@
+// veltrace-cut-message: times cutting one message out of a loaded log, for a message near the
+// start and one of about the same size near the end. Showing a message must cost the same
+// wherever it stands in the file; the load itself is left out of the timing.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/error.h"
+#include "log/log_index.h"
+#include "log/message_panes.h"
+
+namespace {
+
+// Bytes from the marker of message i up to the next marker; i is not the last message.
+std::uint64_t messageBytes(const veltrace::LogIndex& log, std::size_t i) {
+    return log.record(i + 1).markerOffset - log.record(i).markerOffset;
+}
+
+// Among the last messages, the one closest in size to the given message.
+std::size_t similarNearEnd(const veltrace::LogIndex& log, std::size_t like) {
+    const std::uint64_t target = messageBytes(log, like);
+    const std::size_t count = log.messageCount();
+    std::size_t best = count - 2;
+    std::uint64_t bestDistance = UINT64_MAX;
+    for (std::size_t i = count - 2; i > like && i + 1000 > count; --i) {
+        const std::uint64_t bytes = messageBytes(log, i);
+        const std::uint64_t distance = bytes > target ? bytes - target : target - bytes;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// Keeps the compiler from dropping the cuts whose result nobody reads.
+volatile std::size_t g_paneLines = 0;
+
+// Average nanoseconds of one cut: read the message back and split it into panes.
+double timeCuts(const veltrace::LogIndex& log, std::size_t i, int repeats) {
+    veltrace::MessageContent content;
+    for (int warm = 0; warm < repeats / 10 + 1; ++warm) {
+        g_paneLines = g_paneLines + veltrace::readMsgContent(log, i, content).top.size();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < repeats; ++r) {
+        g_paneLines = g_paneLines + veltrace::readMsgContent(log, i, content).top.size();
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    return std::chrono::duration<double, std::nano>(elapsed).count() / repeats;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "Usage: veltrace-cut-message LOG REPEATS\n");
+        return 2;
+    }
+    const int repeats = std::atoi(argv[2]);
+    try {
+        const auto log = veltrace::LogIndex::load(argv[1]);
+        if (log.messageCount() < 4 || repeats < 1) {
+            std::fprintf(stderr, "need a log of at least 4 messages and REPEATS >= 1\n");
+            return 2;
+        }
+        const std::size_t first = 1;
+        const std::size_t last = similarNearEnd(log, first);
+        // One line per message: which one, its size, the time of one cut.
+        for (const std::size_t i : {first, last}) {
+            std::printf("%zu %llu %.0f\n", i, static_cast<unsigned long long>(messageBytes(log, i)),
+                        timeCuts(log, i, repeats));
+        }
+    } catch (const veltrace::Error& error) {
+        std::fprintf(stderr, "veltrace-cut-message: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
