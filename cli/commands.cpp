@@ -59,11 +59,9 @@ std::size_t parseRowNumber(const std::string& text, std::size_t rowCount) {
 }  // namespace
 
 void printRows(const std::string& logPath, std::FILE* out) {
-    const LogIndex log = LogIndex::load(logPath);
-    log.forEachRow(0, [&](std::size_t, const SummaryRow& row) {
+    LogIndex::load(logPath, {}, [&](std::size_t, const SummaryRow& row) {
         std::fwrite(row.data(), 1, row.size(), out);
         std::fputc('\n', out);
-        return true;
     });
 }
 

@@ -7,9 +7,8 @@ namespace veltrace {
 
 std::vector<std::string_view> splitLineViews(std::string_view text) {
     std::vector<std::string_view> lines;
-    LineScanner scanner([&](std::uint64_t start, std::uint64_t end, const char*, std::size_t) {
-        lines.push_back(text.substr(start, end - start));
-    });
+    LineScanner scanner(
+        [&](const ScannedLine& line) { lines.push_back(text.substr(line.start, line.length())); });
     scanner.feed(text.data(), text.size());
     scanner.finish();
     return lines;

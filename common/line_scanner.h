@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,35 +13,48 @@
 
 namespace veltrace {
 
-// The first CR, LF or NUL in [p, end), or end when there is none.
-inline const char* findLineEndOrNul(const char* p, const char* end) {
+// One bit per byte of the block (at most 64 bytes): set where the byte may end a line or the
+// text, that is at every byte of code 13 or below. CR, LF and NUL are among them; the few other
+// control characters are told apart by the caller, which keeps this test to two operations.
+inline std::uint64_t lineBreakCandidates(const char* block, std::size_t size) {
 #if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i nul = _mm_setzero_si128();
-    while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                         _mm_cmpeq_epi8(bytes, nul));
-        if (const int mask = _mm_movemask_epi8(hits)) {
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    if (size == 64) {
+        const __m128i cr = _mm_set1_epi8('\r');
+        std::uint64_t mask = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+            const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(bytes, cr), cr);
+            mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low)))
+                    << (16 * part);
         }
-        p += 16;
+        return mask;
     }
 #endif
-    while (p < end && *p != '\r' && *p != '\n' && *p != '\0') {
-        ++p;
+    std::uint64_t mask = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (static_cast<unsigned char>(block[i]) <= '\r') {
+            mask |= std::uint64_t{1} << i;
+        }
     }
-    return p;
+    return mask;
 }
+
+// A line found by LineScanner: its byte range in the whole text (line end excluded), its first
+// bytes, and the whole line when it lies in the chunk being fed (else null).
+struct ScannedLine {
+    std::uint64_t start;
+    std::uint64_t end;
+    std::string_view head;
+    const char* data;
+
+    std::uint64_t length() const { return end - start; }
+};
 
 // Splits a text that arrives in chunks into lines: a line ends at CR, LF or CR LF, the text
 // ends at its first NUL, a last line without a line end is still a line and a line end at the
-// very end gives no extra empty line. For every line it calls
-//   onLine(start, end, head, headLength)
-// with the line's byte range in the whole text (line end excluded) and its first bytes (up to
-// kHeadSize of them), also when the line began in an earlier chunk.
+// very end gives no extra empty line. Calls onLine(const ScannedLine&) for every line, in
+// order, also when a line or its CR LF straddles chunks. Nothing is allocated.
 template <typename OnLine>
 class LineScanner {
 public:
@@ -54,42 +68,62 @@ public:
         if (ended_) {
             return false;
         }
-        const char* p = data;
-        const char* const end = data + size;
-        if (pendingCr_ && p < end) {
-            pendingCr_ = false;
-            if (*p == '\n') {
-                ++p;
-                lineStart_ = offset_ + 1;
-            }
-        }
-        while (p < end) {
-            const char* hit = findLineEndOrNul(p, end);
-            if (hit == end) {
-                break;
-            }
-            const std::uint64_t lineEnd = offset_ + static_cast<std::uint64_t>(hit - data);
-            if (*hit == '\0') {
-                if (lineEnd > lineStart_) {
-                    emitLine(lineEnd, data);
+        // The hot loop keeps its state in locals, which the compiler can hold in registers.
+        const std::uint64_t offset = offset_;
+        std::uint64_t lineStart = lineStart_;
+        std::uint64_t afterCr = afterCr_;
+        for (std::size_t block = 0; block < size; block += 64) {
+            const std::size_t blockSize = std::min<std::size_t>(64, size - block);
+            std::uint64_t mask = lineBreakCandidates(data + block, blockSize);
+            while (mask != 0) {
+                const unsigned bit = static_cast<unsigned>(__builtin_ctzll(mask));
+                mask &= mask - 1;
+                const std::size_t at = block + bit;
+                const char c = data[at];
+                if (c != '\r' && c != '\n' && c != '\0') [[unlikely]] {
+                    continue;
                 }
-                ended_ = true;
-                offset_ = lineEnd;
-                return false;
-            }
-            emitLine(lineEnd, data);
-            if (*hit == '\r') {
-                if (hit + 1 < end) {
-                    if (hit[1] == '\n') {
-                        ++hit;
+                const std::uint64_t where = offset + at;
+                if (c == '\n' && where == afterCr) {  // the LF of a CR LF pair from the last chunk
+                    lineStart = where + 1;
+                    continue;
+                }
+                if (c == '\0') [[unlikely]] {
+                    lineStart_ = lineStart;
+                    if (where > lineStart) {
+                        emitLine(where, data);
                     }
+                    ended_ = true;
+                    offset_ = where;
+                    return false;
+                }
+                if (lineStart >= offset) [[likely]] {
+                    const char* line = data + (lineStart - offset);
+                    const std::size_t length = static_cast<std::size_t>(where - lineStart);
+                    onLine_(ScannedLine{lineStart, where,
+                                        std::string_view(line, std::min(length, kHeadSize)), line});
                 } else {
-                    pendingCr_ = true;
+                    lineStart_ = lineStart;
+                    emitLine(where, data);
+                }
+                lineStart = where + 1;
+                if (c == '\r') {
+                    if (at + 1 < size && data[at + 1] == '\n') {
+                        // The pair's LF is consumed here: one step per CR LF line end.
+                        lineStart = where + 2;
+                        if (bit + 1 < 64) {
+                            mask &= ~(std::uint64_t{1} << (bit + 1));
+                        } else {
+                            afterCr = where + 1;
+                        }
+                    } else {
+                        afterCr = where + 1;
+                    }
                 }
             }
-            p = hit + 1;
-            lineStart_ = offset_ + static_cast<std::uint64_t>(p - data);
         }
+        lineStart_ = lineStart;
+        afterCr_ = afterCr;
         keepHead(data, size);
         offset_ += size;
         return true;
@@ -112,13 +146,15 @@ private:
         const std::size_t headLength =
             static_cast<std::size_t>(std::min<std::uint64_t>(lineEnd - lineStart_, kHeadSize));
         if (data != nullptr && lineStart_ >= offset_) {
-            onLine_(lineStart_, lineEnd, data + (lineStart_ - offset_), headLength);
+            const char* line = data + (lineStart_ - offset_);
+            onLine_(ScannedLine{lineStart_, lineEnd, std::string_view(line, headLength), line});
         } else {
             // The line began in an earlier chunk: its head so far is kept, the rest is here.
             if (data != nullptr && headLength_ < headLength) {
                 std::memcpy(head_.data() + headLength_, data, headLength - headLength_);
             }
-            onLine_(lineStart_, lineEnd, head_.data(), headLength);
+            onLine_(ScannedLine{lineStart_, lineEnd, std::string_view(head_.data(), headLength),
+                                nullptr});
         }
         headLength_ = 0;
     }
@@ -127,7 +163,7 @@ private:
     void keepHead(const char* data, std::size_t size) {
         const std::uint64_t chunkEnd = offset_ + size;
         const std::uint64_t from = std::max(lineStart_, offset_);
-        if (pendingCr_ || from >= chunkEnd || from >= lineStart_ + kHeadSize) {
+        if (from >= chunkEnd || from >= lineStart_ + kHeadSize) {
             return;
         }
         const std::size_t take = static_cast<std::size_t>(
@@ -139,9 +175,9 @@ private:
     OnLine onLine_;
     std::array<char, kHeadSize> head_{};
     std::size_t headLength_ = 0;
-    std::uint64_t offset_ = 0;     // text offset of the chunk being fed
-    std::uint64_t lineStart_ = 0;  // text offset of the line not yet ended
-    bool pendingCr_ = false;       // the last chunk ended with a CR that an LF may complete
+    std::uint64_t offset_ = 0;            // text offset of the chunk being fed
+    std::uint64_t lineStart_ = 0;         // text offset of the line not yet ended
+    std::uint64_t afterCr_ = UINT64_MAX;  // text offset just after the last CR
     bool ended_ = false;
 };
 

@@ -42,36 +42,58 @@ ssize_t readFully(int fd, char* into, std::size_t size, std::uint64_t offset) {
 
 }  // namespace
 
-LogIndex LogIndex::load(const std::string& path, const Progress& progress) {
+LogIndex LogIndex::load(const std::string& path, const Progress& progress, const RowSink& onRow) {
     LogIndex index;
     index.path_ = path;
     index.file_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const int fd = index.file_.get();
     struct stat info {};
-    if (!index.file_ || ::fstat(index.file_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!index.file_ || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         throw Error(fileOpenErrorText(path));
     }
     const auto totalBytes = static_cast<std::uint64_t>(info.st_size);
-    index.messages_.reserve(expectedMessages(totalBytes));
-#if defined(POSIX_FADV_SEQUENTIAL)
-    ::posix_fadvise(index.file_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
-
     auto& messages = index.messages_;
+    messages.reserve(expectedMessages(totalBytes));
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
     std::uint64_t lineNumber = 0;
-    LineScanner scanner([&](std::uint64_t start, std::uint64_t end, const char* head,
-                            std::size_t headLength) {
-        // The marker's summary line is two lines further down; at most the last two markers
-        // still wait for theirs.
-        for (std::size_t back = 1; back <= 2 && back <= messages.size(); ++back) {
+    std::uint64_t lastSummaryLine = 0;  // the summary line of the newest marker
+    std::string straddling;             // a summary line that began in an earlier chunk
+    SummaryRow row;
+    auto takeSummary = [&](const ScannedLine& line) __attribute__((noinline)) {
+        // At most the last two markers still wait for their summary line, two lines below.
+        for (std::size_t back = std::min<std::size_t>(2, messages.size()); back > 0; --back) {
             MessageRecord& waiting = messages[messages.size() - back];
-            if (waiting.markerLine + 2 == lineNumber) {
-                waiting.summaryOffset = start;
-                waiting.summaryLength =
-                    static_cast<std::uint32_t>(std::min<std::uint64_t>(end - start, UINT32_MAX));
+            if (waiting.markerLine + 2 != lineNumber) {
+                continue;
+            }
+            waiting.summaryOffset = line.start;
+            waiting.summaryLength =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(line.length(), UINT32_MAX));
+            if (onRow) {
+                std::string_view summary;
+                if (line.data != nullptr) {
+                    summary = std::string_view(line.data, waiting.summaryLength);
+                } else {
+                    straddling.resize(waiting.summaryLength);
+                    if (readFully(fd, straddling.data(), straddling.size(), line.start) !=
+                        static_cast<ssize_t>(straddling.size())) {
+                        throw Error(fileOpenErrorText(path));
+                    }
+                    summary = straddling;
+                }
+                buildSummaryRow(summary, row);
+                onRow(messages.size() - back, row);
             }
         }
-        if (lineNumber > 0 && isMarkerLine(std::string_view(head, headLength), end - start)) {
-            messages.push_back({lineNumber, start, 0, 0});
+    };
+    LineScanner scanner([&](const ScannedLine& line) {
+        if (lineNumber <= lastSummaryLine && lineNumber > 0) [[unlikely]] {
+            takeSummary(line);
+        }
+        if (isMarkerLine(line.head, line.length()) && lineNumber > 0) [[unlikely]] {
+            messages.push_back({lineNumber, line.start, 0, 0});
+            lastSummaryLine = lineNumber + 2;
         }
         ++lineNumber;
     });
@@ -79,7 +101,7 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress) {
     std::vector<char> chunk(kChunkSize);
     std::uint64_t bytesRead = 0;
     for (;;) {
-        const ssize_t got = ::read(index.file_.get(), chunk.data(), chunk.size());
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -102,14 +124,18 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress) {
     index.textEnd_ = scanner.textEnd();
     index.lineCount_ = lineNumber;
     // A marker on one of the last two lines has no summary line: its row stays blank.
-    for (auto& message : messages) {
-        if (message.markerLine + 2 >= lineNumber) {
-            message.summaryOffset = index.textEnd_;
-            message.summaryLength = 0;
+    for (std::size_t i = messages.size() >= 2 ? messages.size() - 2 : 0; i < messages.size(); ++i) {
+        if (messages[i].markerLine + 2 >= lineNumber) {
+            messages[i].summaryOffset = index.textEnd_;
+            messages[i].summaryLength = 0;
+            if (onRow) {
+                buildSummaryRow({}, row);
+                onRow(i, row);
+            }
         }
     }
 
-    if (::fstat(index.file_.get(), &info) != 0) {
+    if (::fstat(fd, &info) != 0) {
         throw Error(fileOpenErrorText(path));
     }
     index.loadedSize_ = info.st_size;

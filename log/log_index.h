@@ -61,9 +61,14 @@ public:
     LogIndex(LogIndex&&) = default;
     LogIndex& operator=(LogIndex&&) = default;
 
+    // Called with every message's row, in list order.
+    using RowSink = std::function<void(std::size_t, const SummaryRow&)>;
+
     // Reads and indexes the log at path. Fails with the file-open error naming path (a folder
-    // included) or with LoadCancelled; either way nothing else changes.
-    static LogIndex load(const std::string& path, const Progress& progress = {});
+    // included) or with LoadCancelled; either way nothing else changes. With onRow, the rows
+    // are built as the log is read, for a caller that wants them all in one pass.
+    static LogIndex load(const std::string& path, const Progress& progress = {},
+                         const RowSink& onRow = {});
 
     // The path as it was given to load.
     const std::string& path() const { return path_; }

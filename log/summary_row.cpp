@@ -44,10 +44,6 @@ void place(SummaryRow& row, std::string_view text, std::size_t column) {
 
 }  // namespace
 
-bool isMarkerLine(std::string_view head, std::uint64_t lineLength) {
-    return lineLength >= 6 && head.size() >= 5 && head.substr(1, 4) == "BITM";
-}
-
 void buildSummaryRow(std::string_view summaryLine, SummaryRow& row) {
     row.fill(' ');
     Remainder rest(summaryLine);

@@ -20,7 +20,9 @@ inline constexpr std::string_view kColumnHeading =
 // Whether a line (not the first of the file) marks a message: at least 6 characters, of
 // which the 2nd to the 5th are "BITM". head holds the line's first characters (at least 5 of
 // them when the line has that many).
-bool isMarkerLine(std::string_view head, std::uint64_t lineLength);
+inline bool isMarkerLine(std::string_view head, std::uint64_t lineLength) {
+    return lineLength >= 6 && head.size() >= 5 && head.substr(1, 4) == "BITM";
+}
 inline bool isMarkerLine(std::string_view line) {
     return isMarkerLine(line, line.size());
 }

@@ -51,12 +51,14 @@ TEST(LineList, ChunkedScanFindsTheSameLinesAsOnePiece) {
 
     for (const std::size_t chunk : {1u, 2u, 3u, 7u, 64u, 4096u}) {
         Lines found;
-        LineScanner scanner(
-            [&](std::uint64_t start, std::uint64_t end, const char* head, std::size_t headLength) {
-                const std::string_view line(text.data() + start, end - start);
-                EXPECT_EQ(std::string_view(head, headLength), line.substr(0, headLength));
-                found.push_back(line);
-            });
+        LineScanner scanner([&](const ScannedLine& scanned) {
+            const std::string_view line(text.data() + scanned.start, scanned.length());
+            EXPECT_EQ(scanned.head, line.substr(0, 8));
+            if (scanned.data != nullptr) {
+                EXPECT_EQ(std::string_view(scanned.data, line.size()), line);
+            }
+            found.push_back(line);
+        });
         for (std::size_t at = 0; at < text.size(); at += chunk) {
             scanner.feed(text.data() + at, std::min(chunk, text.size() - at));
         }
