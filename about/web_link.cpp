@@ -1,0 +1,24 @@
+#include "about/web_link.h"
+
+#include <QCursor>
+#include <QProcess>
+#include <QThread>
+
+#include "about/redirect_page.h"
+#include "app/support/busy_cursor.h"
+#include "app/support/latin1.h"
+#include "common/line_list.h"
+#include "common/temp_dir.h"
+
+namespace veltrace {
+
+void openUpdatePage(std::string_view updatePageAddress) {
+    const BusyCursor busy;
+    const std::string pagePath =
+        getTempDir("Verzeichnis %s kann nicht erstellt werden") + "hobrin.htm";
+    saveLineList(pagePath, redirectPageLines(updatePageAddress));
+    QProcess::startDetached("xdg-open", {fromFilePath(pagePath)});
+    QThread::msleep(1000);
+}
+
+}  // namespace veltrace
