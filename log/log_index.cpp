@@ -6,9 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "common/line_list.h"
-#include "common/line_scanner.h"
+#include "log/marker_scanner.h"
 
 namespace veltrace {
 
@@ -56,84 +57,63 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
     messages.reserve(expectedMessages(totalBytes));
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    std::uint64_t lineNumber = 0;
-    std::uint64_t lastSummaryLine = 0;  // the summary line of the newest marker
-    std::string straddling;             // a summary line that began in an earlier chunk
+    std::string straddling;  // a summary line that does not lie in the window being scanned
     SummaryRow row;
-    auto takeSummary = [&](const ScannedLine& line) __attribute__((noinline)) {
-        // At most the last two markers still wait for their summary line, two lines below.
-        for (std::size_t back = std::min<std::size_t>(2, messages.size()); back > 0; --back) {
-            MessageRecord& waiting = messages[messages.size() - back];
-            if (waiting.markerLine + 2 != lineNumber) {
-                continue;
+    MarkerScanner scanner(messages, [&](std::size_t message, std::uint64_t start, std::uint64_t end,
+                                        const char* bytes) {
+        if (!onRow) {
+            return;
+        }
+        std::string_view summary;
+        if (bytes != nullptr) {
+            summary = std::string_view(bytes, end - start);
+        } else {
+            straddling.resize(end - start);
+            if (readFully(fd, straddling.data(), straddling.size(), start) !=
+                static_cast<ssize_t>(straddling.size())) {
+                throw Error(fileOpenErrorText(path));
             }
-            waiting.summaryOffset = line.start;
-            waiting.summaryLength =
-                static_cast<std::uint32_t>(std::min<std::uint64_t>(line.length(), UINT32_MAX));
-            if (onRow) {
-                std::string_view summary;
-                if (line.data != nullptr) {
-                    summary = std::string_view(line.data, waiting.summaryLength);
-                } else {
-                    straddling.resize(waiting.summaryLength);
-                    if (readFully(fd, straddling.data(), straddling.size(), line.start) !=
-                        static_cast<ssize_t>(straddling.size())) {
-                        throw Error(fileOpenErrorText(path));
-                    }
-                    summary = straddling;
-                }
-                buildSummaryRow(summary, row);
-                onRow(messages.size() - back, row);
-            }
+            summary = straddling;
         }
-    };
-    LineScanner scanner([&](const ScannedLine& line) {
-        if (lineNumber <= lastSummaryLine && lineNumber > 0) [[unlikely]] {
-            takeSummary(line);
-        }
-        if (isMarkerLine(line.head, line.length()) && lineNumber > 0) [[unlikely]] {
-            messages.push_back({lineNumber, line.start, 0, 0});
-            lastSummaryLine = lineNumber + 2;
-        }
-        ++lineNumber;
+        buildSummaryRow(summary, row);
+        onRow(message, row);
     });
 
-    std::vector<char> chunk(kChunkSize);
-    std::uint64_t bytesRead = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    // The buffer holds the window being scanned with the few bytes before it that the scan looks
+    // back at; the last bytes of each read are scanned with the next one, where the bytes after
+    // them are at hand.
+    constexpr std::size_t kBack = MarkerScanner::kLookBehind;
+    constexpr std::size_t kAhead = MarkerScanner::kLookAhead;
+    std::vector<char> buffer(kBack + kAhead + kChunkSize);
+    char* const window = buffer.data() + kBack;
+    std::size_t filled = 0;          // bytes in the window
+    std::uint64_t windowOffset = 0;  // text offset of the window's first byte
+    bool textGoesOn = true;
+    while (textGoesOn) {
+        const ssize_t got = ::read(fd, window + filled, kChunkSize + kAhead - filled);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
             throw Error(fileOpenErrorText(path));
         }
-        if (got == 0) {
-            break;
-        }
-        bytesRead += static_cast<std::uint64_t>(got);
-        const bool textGoesOn = scanner.feed(chunk.data(), static_cast<std::size_t>(got));
-        if (progress && !progress(bytesRead, std::max(totalBytes, bytesRead))) {
+        filled += static_cast<std::size_t>(got);
+        const bool atEnd = got == 0;
+        const std::size_t limit = atEnd ? filled : filled - std::min(filled, kAhead);
+        textGoesOn = scanner.scan(window, limit, filled, windowOffset) && !atEnd;
+        if (progress &&
+            !progress(windowOffset + filled, std::max(totalBytes, windowOffset + filled))) {
             throw LoadCancelled();
         }
-        if (!textGoesOn) {
-            break;
+        if (textGoesOn) {
+            std::memmove(buffer.data(), window + limit - kBack, filled - limit + kBack);
+            filled -= limit;
+            windowOffset += limit;
         }
     }
     scanner.finish();
     index.textEnd_ = scanner.textEnd();
-    index.lineCount_ = lineNumber;
-    // A marker on one of the last two lines has no summary line: its row stays blank.
-    for (std::size_t i = messages.size() >= 2 ? messages.size() - 2 : 0; i < messages.size(); ++i) {
-        if (messages[i].markerLine + 2 >= lineNumber) {
-            messages[i].summaryOffset = index.textEnd_;
-            messages[i].summaryLength = 0;
-            if (onRow) {
-                buildSummaryRow({}, row);
-                onRow(i, row);
-            }
-        }
-    }
+    index.lineCount_ = scanner.lineCount();
 
     if (::fstat(fd, &info) != 0) {
         throw Error(fileOpenErrorText(path));
