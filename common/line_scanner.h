@@ -40,6 +40,25 @@ inline std::uint64_t lineBreakCandidates(const char* block, std::size_t size) {
     return mask;
 }
 
+// The first CR, LF or NUL in [p, end), or end when there is none.
+inline const char* findLineEndOrNul(const char* p, const char* end) {
+    while (end - p >= 64) {
+        if (const std::uint64_t low = lineBreakCandidates(p, 64); low != 0) {
+            for (std::uint64_t mask = low; mask != 0; mask &= mask - 1) {
+                const char* hit = p + __builtin_ctzll(mask);
+                if (*hit == '\r' || *hit == '\n' || *hit == '\0') {
+                    return hit;
+                }
+            }
+        }
+        p += 64;
+    }
+    while (p < end && *p != '\r' && *p != '\n' && *p != '\0') {
+        ++p;
+    }
+    return p;
+}
+
 // A line found by LineScanner: its byte range in the whole text (line end excluded), its first
 // bytes, and the whole line when it lies in the chunk being fed (else null).
 struct ScannedLine {

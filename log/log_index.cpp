@@ -100,7 +100,7 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
         filled += static_cast<std::size_t>(got);
         const bool atEnd = got == 0;
         const std::size_t limit = atEnd ? filled : filled - std::min(filled, kAhead);
-        textGoesOn = scanner.scan(window, limit, filled, windowOffset) && !atEnd;
+        textGoesOn = scanner.scan(window, limit, filled, windowOffset, atEnd);
         if (progress &&
             !progress(windowOffset + filled, std::max(totalBytes, windowOffset + filled))) {
             throw LoadCancelled();
@@ -111,7 +111,6 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
             windowOffset += limit;
         }
     }
-    scanner.finish();
     index.textEnd_ = scanner.textEnd();
     index.lineCount_ = scanner.lineCount();
 

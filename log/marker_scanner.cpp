@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/line_scanner.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -10,6 +12,8 @@
 namespace veltrace {
 
 namespace {
+
+constexpr std::uint64_t kNotStarted = UINT64_MAX;
 
 struct BlockMasks {
     std::uint64_t cr = 0;
@@ -19,7 +23,7 @@ struct BlockMasks {
 };
 
 #if defined(__SSE2__)
-std::uint64_t maskOf(__m128i bytes[4], char c) {
+std::uint64_t maskOf(const __m128i (&bytes)[4], char c) {
     const __m128i wanted = _mm_set1_epi8(c);
     std::uint64_t mask = 0;
     for (int part = 0; part < 4; ++part) {
@@ -79,58 +83,65 @@ std::uint64_t bitsBelow(unsigned bit) {
 }  // namespace
 
 bool MarkerScanner::scan(const char* window, std::size_t limit, std::size_t size,
-                         std::uint64_t offset) {
+                         std::uint64_t offset, bool atEnd) {
     if (ended_) {
         return false;
     }
     window_ = window;
     windowSize_ = size;
     windowOffset_ = offset;
+    atEnd_ = atEnd;
+    resumeSearches();
+    scanBlocks(limit);
+    if (!ended_ && atEnd) {
+        finishText(offset + size);
+    }
+    return !ended_;
+}
+
+// Most blocks hold no "B" at a line's second character: for them the scan is a handful of
+// vector compares and a popcount. The popcount instruction is chosen where the processor has it.
+__attribute__((target_clones("popcnt", "default"))) void MarkerScanner::scanBlocks(
+    std::size_t limit) {
     for (std::size_t block = 0; block < limit; block += 64) {
         const std::size_t blockSize = std::min<std::size_t>(64, limit - block);
-        BlockMasks masks = masksOf(window + block, blockSize);
+        BlockMasks masks = masksOf(window_ + block, blockSize);
+        std::uint64_t nulAt = 64;
         if (masks.nul != 0) [[unlikely]] {
             // The text ends at its first NUL: nothing after it counts.
-            const unsigned at = static_cast<unsigned>(__builtin_ctzll(masks.nul));
-            const std::uint64_t keep = bitsBelow(at);
+            nulAt = static_cast<unsigned>(__builtin_ctzll(masks.nul));
+            const std::uint64_t keep = bitsBelow(static_cast<unsigned>(nulAt));
             masks.cr &= keep;
             masks.lf &= keep;
             masks.b &= keep;
-            ended_ = true;
-            textEnd_ = offset + block + at;
         }
         const std::uint64_t pairLf = masks.lf & ((masks.cr << 1) | crBefore_);
         const std::uint64_t ends = masks.cr | (masks.lf & ~pairLf);
-        crBefore_ = blockSize == 64 ? masks.cr >> 63 : (masks.cr >> (blockSize - 1)) & 1;
+        crBefore_ = (masks.cr >> (blockSize - 1)) & 1;
 
-        if (masks.b != 0 || (waitingCount_ != 0 && ends != 0)) {
-            visitBlock(masks.b, ends, block);
+        for (std::uint64_t candidates = masks.b; candidates != 0; candidates &= candidates - 1) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(candidates));
+            if (!isMarkerAt(block + bit)) {
+                continue;
+            }
+            const std::uint64_t line =
+                lineNumber_ +
+                static_cast<std::uint64_t>(__builtin_popcountll(ends & bitsBelow(bit)));
+            const std::uint64_t where = windowOffset_ + block + bit;
+            messages_.push_back({line, where - 1, 0, 0});
+            SummarySearch search{messages_.size() - 1, 2, false, kNotStarted, where + 4};
+            if (!advance(search)) {
+                searches_[searchCount_++] = search;
+            }
         }
         lineNumber_ += static_cast<std::uint64_t>(__builtin_popcountll(ends));
         if (const std::uint64_t breaks = masks.cr | masks.lf; breaks != 0) {
-            lineStart_ = offset + block + (63 - static_cast<unsigned>(__builtin_clzll(breaks))) + 1;
+            lineStart_ =
+                windowOffset_ + block + (63 - static_cast<unsigned>(__builtin_clzll(breaks))) + 1;
         }
-        if (ended_) [[unlikely]] {
-            return false;
-        }
-    }
-    scanned_ = offset + limit;
-    return true;
-}
-
-void MarkerScanner::visitBlock(std::uint64_t candidates, std::uint64_t ends, std::size_t block) {
-    // Line ends and "B"s in the order they stand, so a marker and its summary line two lines
-    // further down can share a block.
-    std::uint64_t line = lineNumber_;  // the line at the current position
-    for (std::uint64_t events = candidates | ends; events != 0; events &= events - 1) {
-        const unsigned bit = static_cast<unsigned>(__builtin_ctzll(events));
-        const std::size_t at = block + bit;
-        if ((ends >> bit) & 1) {
-            followSummaries(line, at);
-            ++line;
-        } else if (isMarkerAt(at)) {
-            messages_.push_back({line, windowOffset_ + at - 1, 0, 0});
-            waiting_[waitingCount_++] = {messages_.size() - 1, line + 2, 0, false};
+        if (nulAt < 64) [[unlikely]] {
+            finishText(windowOffset_ + block + nulAt);
+            return;
         }
     }
 }
@@ -142,55 +153,72 @@ bool MarkerScanner::isMarkerAt(std::size_t at) const {
            at + 4 < windowSize_ && std::memcmp(p, "BITM", 4) == 0 && !isBreak(p[4]);
 }
 
-void MarkerScanner::followSummaries(std::uint64_t line, std::size_t at) {
-    for (std::size_t k = 0; k < waitingCount_;) {
-        Waiting& waiting = waiting_[k];
-        if (!waiting.started && line + 1 == waiting.summaryLine) {
-            const bool crLf =
-                window_[at] == '\r' && at + 1 < windowSize_ && window_[at + 1] == '\n';
-            waiting.summaryStart = windowOffset_ + at + (crLf ? 2 : 1);
-            waiting.started = true;
-        } else if (waiting.started && line == waiting.summaryLine) {
-            summaryFound(waiting, windowOffset_ + at);
-            std::copy(waiting_.begin() + k + 1, waiting_.begin() + waitingCount_,
-                      waiting_.begin() + k);
-            --waitingCount_;
-            continue;
+bool MarkerScanner::advance(SummarySearch& search) {
+    std::size_t i = static_cast<std::size_t>(search.resumeAt - windowOffset_);
+    for (;;) {
+        if (search.afterCr) {  // an LF right after the CR belongs to the same line end
+            if (i == windowSize_ && !atEnd_) {
+                search.resumeAt = windowOffset_ + i;
+                return false;
+            }
+            if (i < windowSize_ && window_[i] == '\n') {
+                ++i;
+            }
+            search.afterCr = false;
         }
-        ++k;
+        if (search.lineEndsToPass == 0 && search.summaryStart == kNotStarted) {
+            search.summaryStart = windowOffset_ + i;
+        }
+        const char* found = findLineEndOrNul(window_ + i, window_ + windowSize_);
+        const std::size_t end = static_cast<std::size_t>(found - window_);
+        const bool textEnds = end == windowSize_ || *found == '\0';
+        if (end == windowSize_ && !atEnd_) {
+            search.resumeAt = windowOffset_ + end;
+            return false;
+        }
+        const std::uint64_t lineEnd = windowOffset_ + end;
+        if (search.lineEndsToPass == 0) {
+            // A line end at the very end of the text is followed by no further line.
+            const bool exists = !textEnds || search.summaryStart < lineEnd;
+            summaryFound(search.message, exists ? search.summaryStart : lineEnd, lineEnd);
+            return true;
+        }
+        if (textEnds) {
+            summaryFound(search.message, lineEnd, lineEnd);
+            return true;
+        }
+        --search.lineEndsToPass;
+        search.afterCr = *found == '\r';
+        i = end + 1;
     }
 }
 
-void MarkerScanner::summaryFound(const Waiting& waiting, std::uint64_t end) {
-    MessageRecord& record = messages_[waiting.message];
-    record.summaryOffset = waiting.summaryStart;
+void MarkerScanner::resumeSearches() {
+    // A search still open here is waiting for a summary line after all earlier ones, so the
+    // searches end in message order.
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < searchCount_; ++k) {
+        if (!advance(searches_[k])) {
+            searches_[kept++] = searches_[k];
+        }
+    }
+    searchCount_ = kept;
+}
+
+void MarkerScanner::summaryFound(std::size_t message, std::uint64_t start, std::uint64_t end) {
+    MessageRecord& record = messages_[message];
+    record.summaryOffset = start;
     record.summaryLength =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(end - waiting.summaryStart, UINT32_MAX));
-    const bool inWindow =
-        waiting.summaryStart >= windowOffset_ && end <= windowOffset_ + windowSize_;
-    onSummary_(waiting.message, record.summaryOffset, record.summaryOffset + record.summaryLength,
-               inWindow ? window_ + (waiting.summaryStart - windowOffset_) : nullptr);
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(end - start, UINT32_MAX));
+    const bool inWindow = start >= windowOffset_ && end <= windowOffset_ + windowSize_;
+    onSummary_(message, start, start + record.summaryLength,
+               inWindow ? window_ + (start - windowOffset_) : nullptr);
 }
 
-void MarkerScanner::finish() {
-    if (!ended_) {
-        textEnd_ = scanned_;
-    }
+void MarkerScanner::finishText(std::uint64_t end) {
     ended_ = true;
-    const bool lastLineOpen = textEnd_ > lineStart_;
-    lineCount_ = lineNumber_ + (lastLineOpen ? 1 : 0);
-    for (std::size_t k = 0; k < waitingCount_; ++k) {
-        const Waiting& waiting = waiting_[k];
-        if (waiting.started && lastLineOpen && waiting.summaryLine == lineNumber_) {
-            summaryFound(waiting, textEnd_);  // the last line, without a line end
-        } else {
-            MessageRecord& record = messages_[waiting.message];
-            record.summaryOffset = textEnd_;
-            record.summaryLength = 0;
-            onSummary_(waiting.message, textEnd_, textEnd_, nullptr);
-        }
-    }
-    waitingCount_ = 0;
+    textEnd_ = end;
+    lineCount_ = lineNumber_ + (end > lineStart_ ? 1 : 0);
 }
 
 }  // namespace veltrace
