@@ -1,0 +1,173 @@
+// Fuzz target for reading logs: any bytes must load, give well-formed rows and an index that
+// agrees with the plain line split, and cut every message into panes without failing.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/error.h"
+#include "common/line_list.h"
+#include "common/line_scanner.h"
+#include "log/log_index.h"
+#include "log/message_panes.h"
+#include "log/summary_row.h"
+
+namespace veltrace {
+namespace {
+
+using Range = std::pair<std::uint64_t, std::uint64_t>;
+
+[[noreturn]] void violated(const char* what) {
+    std::fprintf(stderr, "property violated: %s\n", what);
+    std::abort();
+}
+
+void require(bool holds, const char* what) {
+    if (!holds) {
+        violated(what);
+    }
+}
+
+// The input as a file that LogIndex can open by path, without touching the disk.
+class MemoryFile {
+public:
+    explicit MemoryFile(std::string_view bytes) : fd_(::memfd_create("log-fuzz", MFD_CLOEXEC)) {
+        require(fd_ >= 0, "memfd_create works");
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t wrote = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            require(wrote > 0, "the input can be written");
+            done += static_cast<std::size_t>(wrote);
+        }
+    }
+    ~MemoryFile() { ::close(fd_); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+private:
+    int fd_;
+};
+
+// The line ranges LineScanner reports when the text arrives in chunks of the given size.
+std::vector<Range> scanInChunks(std::string_view text, std::size_t chunkSize) {
+    std::vector<Range> ranges;
+    LineScanner scanner(
+        [&](const ScannedLine& line) { ranges.emplace_back(line.start, line.end); });
+    for (std::size_t at = 0; at < text.size(); at += chunkSize) {
+        if (!scanner.feed(text.data() + at, std::min(chunkSize, text.size() - at))) {
+            break;
+        }
+    }
+    scanner.finish();
+    return ranges;
+}
+
+void checkChunkedScans(std::string_view text, const std::vector<std::string_view>& lines) {
+    const std::vector<Range> whole = scanInChunks(text, text.size() + 1);
+    require(whole.size() == lines.size(), "the scanner and the line split count alike");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto start = static_cast<std::uint64_t>(lines[i].data() - text.data());
+        require(whole[i] == Range(start, start + lines[i].size()),
+                "the scanner and the line split give the same ranges");
+    }
+    for (const std::size_t chunkSize : {1, 2, 3, 7, 4096}) {
+        require(scanInChunks(text, chunkSize) == whole, "chunk size does not change the lines");
+    }
+}
+
+void checkIndex(const LogIndex& log, const std::vector<std::string_view>& lines) {
+    require(log.lineCount() == lines.size(), "the line count matches the line split");
+    require(log.msgIndexEntry(log.messageCount()) == log.lineCount(),
+            "the index ends with the line count");
+    std::uint64_t previous = 0;
+    for (std::size_t i = 0; i < log.messageCount(); ++i) {
+        const std::uint64_t marker = log.msgIndexEntry(i);
+        require(marker > previous, "index entries increase strictly and skip line 0");
+        require(marker < lines.size() && isMarkerLine(lines[marker]), "entries name marker lines");
+        previous = marker;
+    }
+    require(log.messageCount() == 0 || previous < log.lineCount(),
+            "the end sentinel follows the last marker");
+}
+
+void checkRows(const LogIndex& log, const std::vector<std::string_view>& lines) {
+    std::size_t expected = 0;
+    log.forEachRow(0, [&](std::size_t i, const SummaryRow& row) {
+        require(i == expected++, "rows come in list order");
+        const std::uint64_t summaryLine = log.msgIndexEntry(i) + 2;
+        const std::string_view summary =
+            summaryLine < lines.size() ? lines[summaryLine] : std::string_view();
+        require(std::string_view(row.data(), row.size()) == summaryRowText(summary),
+                "a row is built from the line two below its marker");
+        const std::string single = log.rowText(i);
+        require(single.size() == kRowWidth, "every row is 131 bytes");
+        require(single == std::string_view(row.data(), row.size()),
+                "a row read alone equals the same row read in a block");
+        return true;
+    });
+    require(expected == log.messageCount(), "there is one row per message");
+}
+
+void checkPanes(const LogIndex& log, const std::vector<std::string_view>& lines) {
+    for (std::size_t i = 0; i < log.messageCount(); ++i) {
+        MessageContent content;
+        const PaneTexts panes = readMsgContent(log, i, content);
+        const std::uint64_t first = log.msgIndexEntry(i) + 3;
+        const std::uint64_t next = log.msgIndexEntry(i + 1);
+        const std::vector<std::string_view>& cut = content.lines();
+        require(cut.size() == (next >= first + 2 ? next - 1 - first : 0),
+                "the content runs from three below the marker to two above the next");
+        for (std::size_t k = 0; k < cut.size(); ++k) {
+            require(cut[k] == lines[first + k], "the content lines are the log's lines");
+        }
+
+        // The panes, read top to bottom, give the content from its first layer on.
+        std::vector<std::string_view> shown;
+        for (const auto* pane : {&panes.top, &panes.middle, &panes.bottom}) {
+            require(pane->empty() || pane == &panes.top || isLayerHeaderLine(pane->front()),
+                    "a lower pane starts with a layer header");
+            shown.insert(shown.end(), pane->begin(), pane->end());
+        }
+        require(shown.size() <= cut.size(), "the panes show no line twice");
+        const std::size_t skipped = cut.size() - shown.size();
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            require(shown[k].data() == cut[skipped + k].data() &&
+                        shown[k].size() == cut[skipped + k].size(),
+                    "pane lines come in order from the content");
+        }
+        for (std::size_t k = 0; k < skipped; ++k) {
+            require(!isLayerHeaderLine(cut[k]), "only lines before the first layer are left out");
+        }
+        require(panes.bottomShown == !panes.bottom.empty(),
+                "the bottom pane is shown exactly when it has lines");
+    }
+}
+
+}  // namespace
+}  // namespace veltrace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace veltrace;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const MemoryFile file(input);
+    try {
+        const LogIndex log = LogIndex::load(file.path());
+        const std::vector<std::string_view> lines = splitLineViews(input);
+        checkChunkedScans(input, lines);
+        checkIndex(log, lines);
+        checkRows(log, lines);
+        checkPanes(log, lines);
+    } catch (const Error& error) {
+        std::fprintf(stderr, "unexpected failure: %s\n", error.what());
+        std::abort();
+    }
+    return 0;
+}
