@@ -4,73 +4,13 @@
 #include <cstring>
 
 #include "common/line_scanner.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "log/block_masks.h"
 
 namespace veltrace {
 
 namespace {
 
 constexpr std::uint64_t kNotStarted = UINT64_MAX;
-
-struct BlockMasks {
-    std::uint64_t cr = 0;
-    std::uint64_t lf = 0;
-    std::uint64_t nul = 0;
-    std::uint64_t b = 0;
-};
-
-#if defined(__SSE2__)
-std::uint64_t maskOf(const __m128i (&bytes)[4], char c) {
-    const __m128i wanted = _mm_set1_epi8(c);
-    std::uint64_t mask = 0;
-    for (int part = 0; part < 4; ++part) {
-        mask |= static_cast<std::uint64_t>(
-                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes[part], wanted))))
-                << (16 * part);
-    }
-    return mask;
-}
-#endif
-
-BlockMasks masksOf(const char* block, std::size_t size) {
-    BlockMasks masks;
-#if defined(__SSE2__)
-    if (size == 64) {
-        __m128i bytes[4];
-        for (int part = 0; part < 4; ++part) {
-            bytes[part] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-        }
-        masks.cr = maskOf(bytes, '\r');
-        masks.lf = maskOf(bytes, '\n');
-        masks.nul = maskOf(bytes, '\0');
-        masks.b = maskOf(bytes, 'B');
-        return masks;
-    }
-#endif
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        switch (block[i]) {
-            case '\r':
-                masks.cr |= bit;
-                break;
-            case '\n':
-                masks.lf |= bit;
-                break;
-            case '\0':
-                masks.nul |= bit;
-                break;
-            case 'B':
-                masks.b |= bit;
-                break;
-            default:
-                break;
-        }
-    }
-    return masks;
-}
 
 bool isBreak(char c) {
     return c == '\r' || c == '\n' || c == '\0';
@@ -101,11 +41,16 @@ bool MarkerScanner::scan(const char* window, std::size_t limit, std::size_t size
 
 // Most blocks hold no "B" at a line's second character: for them the scan is a handful of
 // vector compares and a popcount. The popcount instruction is chosen where the processor has it.
-__attribute__((target_clones("popcnt", "default"))) void MarkerScanner::scanBlocks(
+#if defined(__x86_64__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+ void MarkerScanner::scanBlocks(
     std::size_t limit) {
+    static const FullBlockMasks fullMasks = fullBlockMasks();
     for (std::size_t block = 0; block < limit; block += 64) {
         const std::size_t blockSize = std::min<std::size_t>(64, limit - block);
-        BlockMasks masks = masksOf(window_ + block, blockSize);
+        BlockMasks masks = blockSize == 64 ? fullMasks(window_ + block)
+                                           : partialBlockMasks(window_ + block, blockSize);
         std::uint64_t nulAt = 64;
         if (masks.nul != 0) [[unlikely]] {
             // The text ends at its first NUL: nothing after it counts.

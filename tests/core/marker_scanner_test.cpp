@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/line_list.h"
+#include "log/block_masks.h"
 
 namespace veltrace {
 namespace {
@@ -107,6 +108,33 @@ TEST(MarkerScanner, AgreesWithTheLineByLineReadingForAnyWindowSize) {
         for (const std::size_t chunk : {1u, 2u, 3u, 9u, 64u, 100u, 4096u}) {
             ASSERT_EQ(scanned(text, chunk), reference)
                 << "chunk " << chunk << ", text " << ::testing::PrintToString(text);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace veltrace
+
+namespace veltrace {
+namespace {
+
+// The vector masks, whichever the processor runs, match the byte-by-byte ones.
+TEST(MarkerScanner, BlockMasksAgreeAcrossInstructionSets) {
+    std::mt19937 random(64);
+    const char bytes[] = {'\r', '\n', '\0', 'B', 'x', ' ', '\xff'};
+    for (int round = 0; round < 500; ++round) {
+        char block[64];
+        for (char& c : block) {
+            c = bytes[random() % std::size(bytes)];
+        }
+        const BlockMasks reference = partialBlockMasks(block, 64);
+        std::vector<FullBlockMasks> variants = {fullBlockMasksSse2, fullBlockMasks()};
+        for (const FullBlockMasks variant : variants) {
+            const BlockMasks masks = variant(block);
+            EXPECT_EQ(masks.cr, reference.cr);
+            EXPECT_EQ(masks.lf, reference.lf);
+            EXPECT_EQ(masks.nul, reference.nul);
+            EXPECT_EQ(masks.b, reference.b);
         }
     }
 }
