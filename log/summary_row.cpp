@@ -13,8 +13,16 @@ class Remainder {
 public:
     explicit Remainder(std::string_view text) : text_(text) {}
 
-    // Position of the first double space, 1-based; 0 when there is none.
-    std::size_t doubleSpace() const { return textPos("  ", text_); }
+    // Position of the first double space, 1-based; 0 when there is none. Fields are short, so a
+    // plain loop beats a general substring search here.
+    std::size_t doubleSpace() const {
+        for (std::size_t i = 0; i + 1 < text_.size(); ++i) {
+            if (text_[i] == ' ' && text_[i + 1] == ' ') {
+                return i + 1;
+            }
+        }
+        return 0;
+    }
 
     void cut(std::size_t count) { text_.remove_prefix(std::min(count, text_.size())); }
 
