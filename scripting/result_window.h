@@ -2,6 +2,12 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QListView;
+class ResultLinesModel;
+class TFormAwkSelect;
 
 // The window "Awk Result": the output lines of the last script run, linked to the messages by
 // their time keys.
@@ -9,6 +15,14 @@ class TFormAwkResult : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFormAwkResult(QWidget* parent = nullptr);
+    ~TFormAwkResult() override;
+
+    // The dialog whose labels name the output file and the log.
+    void setScriptDialog(const TFormAwkSelect* dialog);
+
+    // Reads the output file into the list, which then has no selected line. A file that cannot
+    // be read is reported and the list keeps its lines.
+    void loadOutput();
 
     // Selects the first result line that carries key within its first 20 characters, without
     // running the window's own click handling. Does nothing for an empty key or no such line.
@@ -18,4 +32,23 @@ signals:
     // The user chose a result line whose time key looks for a message: the main window selects
     // the first message with that key, without searching back into this window.
     void timeKeyChosen(const QByteArray& key);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+    // The file to save the result in, or the empty text when the user cancels.
+    virtual QString chooseSaveFileName(const QString& proposal);
+
+private:
+    void buildMenu();
+    void ListBox1Click(int row);
+    void mnuSaveClick();
+    void mnuCopyLineClick();
+    void mnuCopyAllClick();
+    int selectedRow() const;
+
+    const TFormAwkSelect* scriptDialog_ = nullptr;
+    ResultLinesModel* lines_;
+    QListView* ListBox1;
+    bool selectingByProgram_ = false;
 };

@@ -1,21 +1,131 @@
 #include "scripting/script_dialog.h"
 
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <cerrno>
+#include <string>
+#include <vector>
 
+#include "app/support/error_report.h"
+#include "app/support/latin1.h"
+#include "common/error.h"
+#include "common/file_io.h"
+#include "common/temp_dir.h"
 #include "scripting/result_window.h"
+#include "scripting/script_rules.h"
 
-TFormAwkSelect::TFormAwkSelect(const QString& /*programFolder*/, TFormAwkResult* resultWindow,
+namespace {
+
+constexpr int kLongestEnteredName = 255;
+
+void enterFolder(const QString& folder) {
+    const std::string path = veltrace::toFilePath(folder);
+    if (::chdir(path.c_str()) != 0) {
+        throw veltrace::Error(veltrace::folderErrorText(path, errno));
+    }
+}
+
+// The desktop's program for a file or folder, started without waiting; whether it starts is
+// the desktop's business.
+void openWithDesktop(const QString& path) {
+    QProcess::startDetached("xdg-open", {path});
+}
+
+}  // namespace
+
+TFormAwkSelect::TFormAwkSelect(const QString& programFolder, TFormAwkResult* resultWindow,
                                QWidget* parent)
     : QDialog(parent),
+      programFolder_(programFolder),
+      listFolder_(QDir::currentPath()),
       resultWindow_(resultWindow),
+      FileListBox1(new QListWidget(this)),
       Label1(new QLabel("Label1", this)),
       Label2(new QLabel("Label2", this)) {
     setObjectName("FormAwkSelect");
     setWindowTitle("Select Awk script");
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(461, 190);
+    move(192, 107);
+
+    FileListBox1->setObjectName("FileListBox1");
+    FileListBox1->setGeometry(128, 8, 201, 137);
+    FileListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    FileListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FileListBox1->setUniformItemSizes(true);
+    FileListBox1->setIconSize(QSize(16, 16));
+
+    QPushButton* btnRunAwk = addButton("btnRunAwk", "Run Awk", 344, 8, 97, 41);
+    btnRunAwk->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    btnRunAwk->setDefault(true);
+    QPushButton* btnEditAwk = addButton("btnEditAwk", "Edit Awk", 16, 8, 97, 41);
+    btnEditAwk->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    QPushButton* btnExplorer = addButton("btnExplorer", "Explorer", 16, 56, 97, 41);
+    btnExplorer->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    QPushButton* btnCancel = addButton("btnCancel", "Cancel", 344, 56, 97, 41);
+    btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    QPushButton* btnNewAwk = addButton("btnNewAwk", "&New Awk", 16, 104, 97, 41);
+    btnNewAwk->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    QPushButton* btnHelpAwk = addButton("btnHelpAwk", "&Help Awk", 344, 104, 97, 41);
+    btnHelpAwk->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    QPushButton* btnUpdateFiles = addButton("btnUpdateFiles", "Update FileList", 128, 152, 121, 17);
+
+    setTabOrder(FileListBox1, btnRunAwk);
+    setTabOrder(btnRunAwk, btnEditAwk);
+    setTabOrder(btnEditAwk, btnExplorer);
+    setTabOrder(btnExplorer, btnCancel);
+    setTabOrder(btnCancel, btnNewAwk);
+    setTabOrder(btnNewAwk, btnHelpAwk);
+    setTabOrder(btnHelpAwk, btnUpdateFiles);
+
+    const auto guarded = [this](void (TFormAwkSelect::*handler)()) {
+        return [this, handler] { veltrace::runGuarded(this, [&] { (this->*handler)(); }); };
+    };
+    connect(btnRunAwk, &QPushButton::clicked, this, guarded(&TFormAwkSelect::btnRunAwkClick));
+    connect(btnEditAwk, &QPushButton::clicked, this, guarded(&TFormAwkSelect::btnEditAwkClick));
+    connect(btnExplorer, &QPushButton::clicked, this, guarded(&TFormAwkSelect::btnExplorerClick));
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnNewAwk, &QPushButton::clicked, this, guarded(&TFormAwkSelect::btnNewAwkClick));
+    connect(btnHelpAwk, &QPushButton::clicked, this, guarded(&TFormAwkSelect::btnHelpAwkClick));
+    connect(btnUpdateFiles, &QPushButton::clicked, this,
+            guarded(&TFormAwkSelect::btnUpdateFilesClick));
+
     Label1->setObjectName("Label1");
     Label2->setObjectName("Label2");
+    Label1->move(16, 152);
+    Label2->move(256, 152);
     Label1->hide();
     Label2->hide();
+
+    if (resultWindow_ != nullptr) {
+        resultWindow_->setScriptDialog(this);
+    }
+    veltrace::runGuarded(this, [this] { FormCreate(); });
+}
+
+QPushButton* TFormAwkSelect::addButton(const char* name, const QString& caption, int left, int top,
+                                       int width, int height) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setGeometry(left, top, width, height);
+    return button;
 }
 
 QString TFormAwkSelect::logPath() const {
@@ -28,4 +138,174 @@ void TFormAwkSelect::setLogPath(const QString& path) {
 
 QString TFormAwkSelect::outputPath() const {
     return Label2->text();
+}
+
+void TFormAwkSelect::FormCreate() {
+    const QString scriptFolder = programFolder_ + "awk";
+    enterFolder(scriptFolder);
+    listFolder_ = scriptFolder;
+    readEntries();
+    if (FileListBox1->count() > 0) {
+        FileListBox1->setCurrentRow(0);
+    }
+    enterFolder(programFolder_);
+}
+
+void TFormAwkSelect::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Without its script folder the dialog lists the folder that was current at start-up, read
+    // when it is first needed.
+    if (!entriesRead_ && !event->spontaneous()) {
+        veltrace::runGuarded(this, [this] { readEntries(); });
+    }
+}
+
+void TFormAwkSelect::readEntries() {
+    enterFolder(listFolder_);
+    const QStringList names =
+        QDir(listFolder_).entryList({"*.awk"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    FileListBox1->clear();
+    const QIcon document = style()->standardIcon(QStyle::SP_FileIcon);
+    for (const QString& name : names) {
+        FileListBox1->addItem(new QListWidgetItem(document, name));
+    }
+    entriesRead_ = true;
+}
+
+QString TFormAwkSelect::selectedEntry() const {
+    const QList<QListWidgetItem*> selected = FileListBox1->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+QString TFormAwkSelect::selectedPath() const {
+    const QString entry = selectedEntry();
+    if (entry.isEmpty()) {
+        return {};
+    }
+    return listFolder_.endsWith('/') ? listFolder_ + entry : listFolder_ + "/" + entry;
+}
+
+void TFormAwkSelect::btnRunAwkClick() {
+    const QString script = selectedEntry();
+    if (script.isEmpty()) {
+        QMessageBox box(QMessageBox::Information, "No script specified",
+                        "No Awk script selected, select one please.", QMessageBox::Ok, this);
+        box.setObjectName("NoScriptSelected");
+        box.exec();
+        return;
+    }
+    const QString rememberedFolder = QDir::currentPath();
+    enterFolder(listFolder_);
+    Label2->setText(veltrace::fromFilePath(veltrace::getTempDir(veltrace::kTempDirErrorFormat) +
+                                           veltrace::kOutputFileName));
+    veltrace::writeWholeFile(
+        veltrace::kBatchFileName,
+        veltrace::batchFileText(veltrace::toFilePath(script), veltrace::toFilePath(logPath()),
+                                veltrace::toFilePath(outputPath())));
+    emit runStarting();
+    const ScriptRunOutcome outcome = ExecNewProcess(veltrace::kBatchFileName);
+    if (outcome.failed()) {
+        QMessageBox box(QMessageBox::Warning, "Awk script failed",
+                        veltrace::fromFilePath(
+                            veltrace::runFailureText(outcome.exitStatus, outcome.errorOutput)),
+                        QMessageBox::Ok, this);
+        box.setObjectName("ScriptRunFailed");
+        box.exec();
+    }
+    enterFolder(rememberedFolder);
+    showResultWindow();
+    reject();
+}
+
+ScriptRunOutcome TFormAwkSelect::ExecNewProcess(const QString& batchFile) {
+    return runBatchFile(batchFile, QDir::currentPath(), this);
+}
+
+void TFormAwkSelect::showResultWindow() {
+    if (resultWindow_ == nullptr) {
+        return;
+    }
+    // Showing loads the output only when the window was hidden; the user expects to see the
+    // run just made in a window that was already open.
+    if (resultWindow_->isVisible()) {
+        resultWindow_->loadOutput();
+    } else {
+        resultWindow_->show();
+    }
+    resultWindow_->raise();
+    resultWindow_->activateWindow();
+    if (resultWindow_->isMinimized()) {
+        resultWindow_->showNormal();
+    }
+}
+
+void TFormAwkSelect::btnEditAwkClick() {
+    const QString path = selectedPath();
+    if (!path.isEmpty()) {
+        openWithDesktop(path);
+    }
+}
+
+void TFormAwkSelect::btnExplorerClick() {
+    openWithDesktop(listFolder_);
+}
+
+void TFormAwkSelect::btnNewAwkClick() {
+    std::vector<std::string> listed;
+    for (int i = 0; i < FileListBox1->count(); ++i) {
+        listed.push_back(veltrace::toFilePath(FileListBox1->item(i)->text()));
+    }
+    QInputDialog input(this);
+    input.setObjectName("NewScriptName");
+    input.setWindowTitle("Please enter a new Filename");
+    input.setLabelText("New Filename:");
+    input.setInputMode(QInputDialog::TextInput);
+    input.setTextValue(veltrace::fromFilePath(veltrace::proposedScriptName(listed)));
+    if (auto* edit = input.findChild<QLineEdit*>()) {
+        edit->setMaxLength(kLongestEnteredName);
+        edit->selectAll();
+    }
+    input.adjustSize();
+    if (const QScreen* screen = input.screen()) {
+        input.move(screen->geometry().center() - input.rect().center());
+    }
+    if (input.exec() != QDialog::Accepted) {
+        return;
+    }
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system();
+    const std::string text = veltrace::newScriptText(
+        veltrace::toLatin1(locale.toString(now.date(), QLocale::ShortFormat)),
+        veltrace::toLatin1(locale.toString(now.time(), QLocale::LongFormat)));
+    const QString path =
+        programFolder_ + "awk/" +
+        veltrace::fromFilePath(veltrace::scriptFileName(veltrace::toFilePath(input.textValue())));
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isDir() && !confirmReplacing(path)) {
+        return;
+    }
+    veltrace::writeWholeFile(veltrace::toFilePath(path), text);
+    openWithDesktop(path);
+    readEntries();
+}
+
+bool TFormAwkSelect::confirmReplacing(const QString& path) {
+    QMessageBox box(QMessageBox::Question, "Please enter a new Filename",
+                    path + " already exists.\nDo you want to replace it?",
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName("ReplaceScript");
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void TFormAwkSelect::btnHelpAwkClick() {
+    openWithDesktop(programFolder_ + "awk/help/gawk.html");
+}
+
+void TFormAwkSelect::btnUpdateFilesClick() {
+    readEntries();
+    if (FileListBox1->count() > 0) {
+        FileListBox1->setCurrentRow(0);
+    }
 }

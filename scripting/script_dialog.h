@@ -3,7 +3,11 @@
 #include <QDialog>
 #include <QString>
 
+#include "scripting/script_run.h"
+
 class QLabel;
+class QListWidget;
+class QPushButton;
 class TFormAwkResult;
 
 // The modal dialog "Select Awk script": lists, creates, edits and runs the user's AWK scripts.
@@ -11,7 +15,8 @@ class TFormAwkResult;
 class TFormAwkSelect : public QDialog {
     Q_OBJECT
 public:
-    // programFolder ends with "/"; the scripts live in its "awk/" folder.
+    // programFolder ends with "/"; the scripts live in its "awk/" folder. A missing script
+    // folder is reported here, and the dialog then lists the folder that is current now.
     TFormAwkSelect(const QString& programFolder, TFormAwkResult* resultWindow,
                    QWidget* parent = nullptr);
 
@@ -19,12 +24,39 @@ public:
     void setLogPath(const QString& path);
     QString outputPath() const;
 
+    // The folder whose scripts are listed, without a trailing "/".
+    QString listFolder() const { return listFolder_; }
+
 signals:
     // A run is about to start: the main window empties its middle pane.
     void runStarting();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    QPushButton* addButton(const char* name, const QString& caption, int left, int top, int width,
+                           int height);
+    void FormCreate();
+    void readEntries();
+    QString selectedEntry() const;
+    QString selectedPath() const;
+
+    void btnRunAwkClick();
+    ScriptRunOutcome ExecNewProcess(const QString& batchFile);
+    void showResultWindow();
+    void btnEditAwkClick();
+    void btnExplorerClick();
+    void btnNewAwkClick();
+    bool confirmReplacing(const QString& path);
+    void btnHelpAwkClick();
+    void btnUpdateFilesClick();
+
+    QString programFolder_;
+    QString listFolder_;
+    bool entriesRead_ = false;
     TFormAwkResult* resultWindow_;
+    QListWidget* FileListBox1;
     QLabel* Label1;
     QLabel* Label2;
 };

@@ -1,0 +1,67 @@
+#include "scripting/script_run.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QProgressDialog>
+
+namespace {
+
+// Short runs end before a progress window would only flicker.
+constexpr int kQuietWaitMs = 200;
+// A script may write without end to its error output; the warning shows only its start.
+constexpr std::size_t kKeptErrorOutput = 64 * 1024;
+
+void keepErrorOutput(QProcess& process, std::string& kept) {
+    const QByteArray chunk = process.readAllStandardError();
+    const std::size_t room = kKeptErrorOutput - std::min(kKeptErrorOutput, kept.size());
+    kept.append(chunk.constData(), std::min(room, static_cast<std::size_t>(chunk.size())));
+}
+
+void waitWithProgressWindow(QProcess& process, pid_t group, ScriptRunOutcome& outcome,
+                            QWidget* parent) {
+    QProgressDialog progress("Running ...", "Cancel", 0, 0, parent);
+    progress.setObjectName("ScriptRunProgress");
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    QObject::connect(&process, &QProcess::finished, &progress, &QProgressDialog::accept);
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
+        outcome.cancelled = true;
+        ::kill(-group, SIGKILL);
+    });
+    progress.exec();
+    if (process.state() != QProcess::NotRunning) {
+        process.waitForFinished(-1);
+    }
+}
+
+}  // namespace
+
+ScriptRunOutcome runBatchFile(const QString& batchFile, const QString& folder, QWidget* parent) {
+    ScriptRunOutcome outcome;
+    QProcess process;
+    process.setProgram("/bin/sh");
+    process.setArguments({batchFile});
+    process.setWorkingDirectory(folder);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    // A group of its own, so that Cancel ends gawk too and not only the shell.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    QObject::connect(&process, &QProcess::readyReadStandardError,
+                     [&] { keepErrorOutput(process, outcome.errorOutput); });
+
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        return outcome;
+    }
+    outcome.started = true;
+    const auto group = static_cast<pid_t>(process.processId());
+    if (!process.waitForFinished(kQuietWaitMs)) {
+        waitWithProgressWindow(process, group, outcome, parent);
+    }
+    keepErrorOutput(process, outcome.errorOutput);
+    if (process.exitStatus() == QProcess::NormalExit) {
+        outcome.exitStatus = process.exitCode();
+    }
+    return outcome;
+}

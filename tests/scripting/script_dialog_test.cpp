@@ -1,0 +1,418 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QDate>
+#include <QDir>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "modal_answer.h"
+#include "recording_opener.h"
+#include "script_fixture.h"
+#include "scripting/result_window.h"
+#include "scripting/script_dialog.h"
+
+namespace {
+
+QStringList listed(const TFormAwkSelect& dialog) {
+    const auto* list = dialog.findChild<QListWidget*>("FileListBox1");
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i) {
+        names << list->item(i)->text();
+    }
+    return names;
+}
+
+QString selected(const TFormAwkSelect& dialog) {
+    const auto items = dialog.findChild<QListWidget*>("FileListBox1")->selectedItems();
+    return items.isEmpty() ? QString() : items.first()->text();
+}
+
+void select(TFormAwkSelect& dialog, const QString& name) {
+    auto* list = dialog.findChild<QListWidget*>("FileListBox1");
+    list->setCurrentItem(list->findItems(name, Qt::MatchExactly).value(0));
+}
+
+void click(const TFormAwkSelect& dialog, const char* button) {
+    dialog.findChild<QPushButton*>(button)->click();
+}
+
+QStringList resultLines(const TFormAwkResult& window) {
+    const auto* model = window.findChild<QListView*>("ListBox1")->model();
+    QStringList lines;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        lines << model->index(row, 0).data().toString();
+    }
+    return lines;
+}
+
+QString canonical(const QString& folder) {
+    return QDir(folder).canonicalPath();
+}
+
+// Processes of a group that have not ended; a killed child of an ended shell may stay a zombie.
+int liveProcessesInGroup(pid_t group) {
+    int live = 0;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toInt() == group && fields[0] != "Z") {
+            ++live;
+        }
+    }
+    return live;
+}
+
+}  // namespace
+
+class ScriptDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(temp_.isValid());
+        qputenv("TMPDIR", temp_.path().toLocal8Bit());
+        startFolder_ = QDir::currentPath();
+    }
+
+    void init() { watchdog_ = std::make_unique<ModalWatchdog>(); }
+
+    void cleanup() {
+        QDir::setCurrent(startFolder_);
+        const QStringList unanswered = watchdog_->closed();
+        watchdog_.reset();
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join('\n')));
+    }
+
+    void listsScriptsSortedWithoutCaseAndReadsOnlyOnRequest() {
+        ProgramFolder program;
+        for (const char* name : {"b.awk", "A.awk", "Zeta.awk", ".hidden.awk", "notes.txt"}) {
+            program.addScript(name, "{ print }\n");
+        }
+        QDir(program.scriptFolder()).mkdir("folder.awk");
+
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+        QCOMPARE(listed(dialog), QStringList({"A.awk", "b.awk", "Zeta.awk"}));
+        QCOMPARE(selected(dialog), QString("A.awk"));
+        QCOMPARE(canonical(QDir::currentPath()), canonical(program.path()));
+
+        program.addScript("a0.awk", "{ print }\n");
+        select(dialog, "b.awk");
+        dialog.show();
+        QCOMPARE(listed(dialog), QStringList({"A.awk", "b.awk", "Zeta.awk"}));
+        QCOMPARE(selected(dialog), QString("b.awk"));
+
+        click(dialog, "btnUpdateFiles");
+        QCOMPARE(listed(dialog), QStringList({"A.awk", "a0.awk", "b.awk", "Zeta.awk"}));
+        QCOMPARE(selected(dialog), QString("A.awk"));
+        QCOMPARE(canonical(QDir::currentPath()), canonical(program.scriptFolder()));
+    }
+
+    void missingScriptFolderIsReportedAndStartUpGoesOn() {
+        QTemporaryDir programWithoutScripts;
+        QTemporaryDir startFolder;
+        ProgramFolder::write(startFolder.filePath("here.awk"), "{ print }\n");
+        QDir::setCurrent(startFolder.path());
+
+        ModalAnswer report("ErrorReport", [](QWidget* box) { box->close(); });
+        TFormAwkResult result;
+        TFormAwkSelect dialog(programWithoutScripts.path() + "/", &result);
+        QVERIFY(report.seen());
+        QVERIFY2(report.text().contains(programWithoutScripts.path() + "/awk"),
+                 qPrintable(report.text()));
+        QCOMPARE(canonical(QDir::currentPath()), canonical(startFolder.path()));
+
+        dialog.show();
+        QCOMPARE(listed(dialog), QStringList({"here.awk"}));
+        QCOMPARE(selected(dialog), QString());
+    }
+
+    void newScriptIsWrittenFromTheTemplateOpenedAndListed() {
+        RecordingOpener opener;
+        ProgramFolder program;
+        program.addScript("script1.awk", "{ print }\n");
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+
+        QString proposal;
+        QString selectedText;
+        int longestName = 0;
+        ModalAnswer input("NewScriptName", [&](QWidget* box) {
+            auto* inputBox = static_cast<QInputDialog*>(box);
+            proposal = inputBox->textValue();
+            selectedText = box->findChild<QLineEdit*>()->selectedText();
+            longestName = box->findChild<QLineEdit*>()->maxLength();
+            inputBox->setTextValue("calls");
+            inputBox->accept();
+        });
+        click(dialog, "btnNewAwk");
+        QVERIFY(input.seen());
+        QCOMPARE(proposal, QString("script2.awk"));
+        QCOMPARE(selectedText, proposal);
+        QCOMPARE(longestName, 255);
+
+        const QString path = program.scriptFolder() + "/calls.awk";
+        const QByteArray text = ProgramFolder::read(path);
+        const QByteArray start =
+            "# AWK-Script, created: " +
+            QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toLatin1() +
+            "   ";
+        QVERIFY2(text.startsWith(start) && text.endsWith("\n\n\n") && text.count('\n') == 3 &&
+                     text.size() > start.size() + 3 && text[start.size()] != ' ',
+                 text.constData());
+        QTRY_COMPARE(opener.calls(), QStringList({path, "--"}));
+        QCOMPARE(listed(dialog), QStringList({"calls.awk", "script1.awk"}));
+        QCOMPARE(selected(dialog), QString());
+
+        ModalAnswer noScript("NoScriptSelected", [](QWidget* box) { box->close(); });
+        click(dialog, "btnRunAwk");
+        QVERIFY(noScript.seen());
+        QCOMPARE(noScript.text(), QString("No Awk script selected, select one please."));
+    }
+
+    void newScriptNameRulesAndExistingFiles() {
+        RecordingOpener opener;
+        ProgramFolder program;
+        program.addScript("keep.awk", "# mine\n");
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+        const auto enter = [&](const QString& name) {
+            ModalAnswer input("NewScriptName", [name](QWidget* box) {
+                static_cast<QInputDialog*>(box)->setTextValue(name);
+                static_cast<QInputDialog*>(box)->accept();
+            });
+            click(dialog, "btnNewAwk");
+            QVERIFY(input.seen());
+        };
+
+        // Three characters without ".awk" stay a name of their own, which the list omits.
+        enter("abc");
+        QVERIFY(QFile::exists(program.scriptFolder() + "/abc"));
+        QCOMPARE(listed(dialog), QStringList({"keep.awk"}));
+
+        {
+            ModalAnswer replace("ReplaceScript", [](QWidget* box) {
+                static_cast<QMessageBox*>(box)->button(QMessageBox::No)->click();
+            });
+            enter("keep");
+            QVERIFY(replace.seen());
+        }
+        QCOMPARE(ProgramFolder::read(program.scriptFolder() + "/keep.awk"), QByteArray("# mine\n"));
+        {
+            ModalAnswer replace("ReplaceScript", [](QWidget* box) {
+                static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+            });
+            enter("keep.awk");
+            QVERIFY(replace.seen());
+        }
+        QVERIFY(
+            ProgramFolder::read(program.scriptFolder() + "/keep.awk").startsWith("# AWK-Script"));
+
+        select(dialog, "keep.awk");
+        const QString missing = program.scriptFolder() + "/no such folder/x.awk";
+        ModalAnswer report("ErrorReport", [](QWidget* box) { box->close(); });
+        enter("no such folder/x");
+        QVERIFY(report.seen());
+        QCOMPARE(report.text(), "Datei " + missing + " kann nicht erstellt werden.");
+        QCOMPARE(selected(dialog), QString("keep.awk"));
+
+        {
+            ModalAnswer cancel("NewScriptName", [](QWidget* box) {
+                static_cast<QInputDialog*>(box)->setTextValue("never");
+                static_cast<QInputDialog*>(box)->reject();
+            });
+            click(dialog, "btnNewAwk");
+            QVERIFY(cancel.seen());
+        }
+        QVERIFY(!QFile::exists(program.scriptFolder() + "/never.awk"));
+
+        const QString abc = program.scriptFolder() + "/abc";
+        const QString keep = program.scriptFolder() + "/keep.awk";
+        QTRY_COMPARE(opener.calls(), QStringList({abc, "--", keep, "--"}));
+    }
+
+    void editExplorerAndHelpOpenWithTheDesktop() {
+        RecordingOpener opener;
+        ProgramFolder program;
+        program.addScript("calls.awk", "{ print }\n");
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+
+        click(dialog, "btnEditAwk");
+        QTRY_COMPARE(opener.calls().size(), 2);
+        dialog.findChild<QListWidget*>("FileListBox1")->setCurrentRow(-1);
+        dialog.findChild<QListWidget*>("FileListBox1")->clearSelection();
+        click(dialog, "btnEditAwk");  // nothing to edit: no program starts
+        click(dialog, "btnExplorer");
+        QTRY_COMPARE(opener.calls().size(), 4);
+        click(dialog, "btnHelpAwk");
+        QTRY_COMPARE(opener.calls(), QStringList({program.scriptFolder() + "/calls.awk", "--",
+                                                  program.scriptFolder(), "--",
+                                                  program.path() + "awk/help/gawk.html", "--"}));
+    }
+
+    void runWithoutSelectionChangesNothing() {
+        ProgramFolder program;
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+        dialog.show();
+        QSignalSpy starting(&dialog, &TFormAwkSelect::runStarting);
+
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString caption;
+        ModalAnswer box("NoScriptSelected", [&](QWidget* widget) {
+            icon = static_cast<QMessageBox*>(widget)->icon();
+            caption = widget->windowTitle();
+            widget->close();
+        });
+        click(dialog, "btnRunAwk");
+        QVERIFY(box.seen());
+        QCOMPARE(caption, QString("No script specified"));
+        QCOMPARE(icon, QMessageBox::Information);
+        QVERIFY(!QFile::exists(program.scriptFolder() + "/a_w_k.bat"));
+        QCOMPARE(canonical(QDir::currentPath()), canonical(program.path()));
+        QCOMPARE(starting.count(), 0);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.findChild<QLabel*>("Label2")->text(), QString("Label2"));
+    }
+
+    void runShowsTheOutputAndClosesTheDialog() {
+        ProgramFolder program;
+        program.addScript("times.awk", kTimesScript);
+        QTemporaryDir logs;
+        QDir(logs.path()).mkdir("K1205 logs");
+        const QString log = logs.path() + "/K1205 logs/it's $(date);.log";
+        ProgramFolder::write(log, smallLog());
+
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+        dialog.setLogPath(log);
+        select(dialog, "times.awk");
+        dialog.show();
+        QSignalSpy starting(&dialog, &TFormAwkSelect::runStarting);
+        QDir::setCurrent(logs.path());
+
+        click(dialog, "btnRunAwk");
+        const QString output =
+            temp_.path() + "/veltrace-" + QString::number(::geteuid()) + "/temp_awk.txt";
+        QCOMPARE(dialog.outputPath(), output);
+        QCOMPARE(ProgramFolder::read(program.scriptFolder() + "/a_w_k.bat"),
+                 "gawk -f 'times.awk' '" + logs.path().toLocal8Bit() +
+                     "/K1205 logs/it'\\''s $(date);.log'  >  '" + output.toLocal8Bit() + "'\n");
+        QCOMPARE(starting.count(), 1);
+        QVERIFY(result.isVisible());
+        QCOMPARE(resultLines(result), QStringList({"10:00:00.100 TE", "10:00:00.250 NT",
+                                                   "10:00:01.000 TE", "10:00:01.000 NT"}));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(canonical(QDir::currentPath()), canonical(logs.path()));
+
+        // The user expects the new run in a window that is still open, even minimised.
+        program.addScript("count.awk", "END { print NR \" lines\" }\n");
+        result.showMinimized();
+        dialog.show();
+        click(dialog, "btnUpdateFiles");
+        select(dialog, "count.awk");
+        click(dialog, "btnRunAwk");
+        QCOMPARE(resultLines(result), QStringList({"17 lines"}));
+        QVERIFY(!result.isMinimized());
+    }
+
+    void failedRunShowsTheErrorOutputAndWhatReachedTheOutput() {
+        ProgramFolder program;
+        program.addScript("broken.awk",
+                          "{ print \"line \" NR }\n"
+                          "NR == 2 { print \"x\" > \"/no/such/folder/file\" }\n");
+        program.addScript("fine.awk", "END { print NR }\n");
+        QTemporaryDir logs;
+        ProgramFolder::write(logs.filePath("a.log"), "one\ntwo\nthree\n");
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+        dialog.setLogPath(logs.filePath("a.log"));
+        dialog.show();
+
+        {
+            ModalAnswer warning("ScriptRunFailed", [](QWidget* box) { box->close(); });
+            click(dialog, "btnRunAwk");
+            QVERIFY(warning.seen());
+            QVERIFY2(
+                warning.text().startsWith("The Awk script ended with exit status 2.\n\n") &&
+                    warning.text().contains("fatal: cannot redirect to `/no/such/folder/file'"),
+                qPrintable(warning.text()));
+        }
+        QVERIFY(result.isVisible());
+        QCOMPARE(resultLines(result), QStringList({"line 1", "line 2"}));
+
+        // Without gawk the shell reports it missing.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "/nonexistent");
+        select(dialog, "fine.awk");
+        dialog.show();
+        ModalAnswer warning("ScriptRunFailed", [](QWidget* box) { box->close(); });
+        click(dialog, "btnRunAwk");
+        qputenv("PATH", path);
+        QVERIFY(warning.seen());
+        QVERIFY2(warning.text().startsWith("The Awk script ended with exit status 127.") &&
+                     warning.text().contains("gawk: not found"),
+                 qPrintable(warning.text()));
+    }
+
+    void cancelEndsTheWholeProcessGroup() {
+        ProgramFolder program;
+        program.addScript(
+            "endless.awk",
+            "BEGIN { print PROCINFO[\"pgrpid\"] > \"group.txt\"; close(\"group.txt\") }\n"
+            "BEGIN { while (1) ; }\n");
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+        dialog.show();
+        const QString groupFile = program.scriptFolder() + "/group.txt";
+
+        QString label;
+        bool groupKnown = false;
+        ModalAnswer progress("ScriptRunProgress", [&](QWidget* box) {
+            label = static_cast<QProgressDialog*>(box)->labelText();
+            groupKnown = QTest::qWaitFor([&] { return QFile::exists(groupFile); }, 10000);
+            box->findChild<QPushButton*>()->click();
+        });
+        click(dialog, "btnRunAwk");
+        QVERIFY(progress.seen());
+        QCOMPARE(label, QString("Running ..."));
+        QVERIFY(groupKnown);
+        const pid_t group = ProgramFolder::read(groupFile).trimmed().toInt();
+        QVERIFY(group > 0 && group != ::getpgrp());
+        const bool ended =
+            QTest::qWaitFor([group] { return liveProcessesInGroup(group) == 0; }, 5000);
+        if (!ended) {
+            ::kill(-group, SIGKILL);  // leave no spinning gawk behind a failed test
+        }
+        QVERIFY(ended);
+        QVERIFY(result.isVisible());
+        QVERIFY(!dialog.isVisible());
+    }
+
+private:
+    QTemporaryDir temp_;
+    QString startFolder_;
+    std::unique_ptr<ModalWatchdog> watchdog_;
+};
+
+QTEST_MAIN(ScriptDialogTest)
+#include "script_dialog_test.moc"
