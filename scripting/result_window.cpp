@@ -50,10 +50,13 @@ TFormAwkResult::TFormAwkResult(QWidget* parent)
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListBox1->setTextElideMode(Qt::ElideNone);
     setCentralWidget(ListBox1);
-    connect(ListBox1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (!selectingByProgram_ && current.isValid()) {
-                    veltrace::runGuarded(this, [&] { ListBox1Click(current.row()); });
+    // A user's choice selects a line; the view making a line current on its own, as it does
+    // when it gets the focus, chooses nothing.
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                if (!selectingByProgram_ && !selected.isEmpty()) {
+                    const int row = selected.indexes().first().row();
+                    veltrace::runGuarded(this, [&] { ListBox1Click(row); });
                 }
             });
     buildMenu();

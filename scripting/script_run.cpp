@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QProgressDialog>
 
 namespace {
@@ -45,6 +46,11 @@ ScriptRunOutcome runBatchFile(const QString& batchFile, const QString& folder, Q
     process.setArguments({batchFile});
     process.setWorkingDirectory(folder);
     process.setStandardOutputFile(QProcess::nullDevice());
+    // Logs are 8-bit text: in a UTF-8 locale gawk warns about every Latin-1 byte and counts
+    // characters where the viewer's columns count bytes.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C");
+    process.setProcessEnvironment(environment);
     // A group of its own, so that Cancel ends gawk too and not only the shell.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
     QObject::connect(&process, &QProcess::readyReadStandardError,

@@ -1,0 +1,204 @@
+#include <QAction>
+#include <QClipboard>
+#include <QLabel>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "modal_answer.h"
+#include "script_fixture.h"
+#include "scripting/result_window.h"
+#include "scripting/script_dialog.h"
+
+namespace {
+
+// The result window with the save dialog answered by the test.
+class ResultWindowUnderTest : public TFormAwkResult {
+public:
+    QString proposal;
+    QString answer;
+
+protected:
+    QString chooseSaveFileName(const QString& proposed) override {
+        proposal = proposed;
+        return answer;
+    }
+};
+
+}  // namespace
+
+class ResultWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        watchdog_ = std::make_unique<ModalWatchdog>();
+        window_ = std::make_unique<ResultWindowUnderTest>();
+        dialog_ = std::make_unique<TFormAwkSelect>(program_.path(), window_.get());
+        dialog_->findChild<QLabel*>("Label2")->setText(outputPath());
+    }
+
+    void cleanup() {
+        dialog_.reset();
+        window_.reset();
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
+        const QStringList unanswered = watchdog_->closed();
+        watchdog_.reset();
+        QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join('\n')));
+    }
+
+    void loadsWhenShownAndKeepsItsLinesWhileHidden() {
+        ProgramFolder::write(outputPath(), "first\r\nsecond\rthird\n\nfifth");
+        window_->show();
+        QCOMPARE(lines(), QStringList({"first", "second", "third", "", "fifth"}));
+        QVERIFY(list()->selectionModel()->selectedIndexes().isEmpty());
+
+        action("mnuClose")->trigger();
+        QVERIFY(!window_->isVisible());
+        QCOMPARE(lines().size(), 5);
+
+        ProgramFolder::write(outputPath(), "new\n");
+        window_->show();
+        QCOMPARE(lines(), QStringList({"new"}));
+
+        window_->hide();
+        QFile::remove(outputPath());
+        ModalAnswer report("ErrorReport", [](QWidget* box) { box->close(); });
+        window_->show();
+        QVERIFY(report.seen());
+        QCOMPARE(report.text(), "Datei " + outputPath() + " kann nicht geöffnet werden.");
+        QVERIFY(window_->isVisible());
+        QCOMPARE(lines(), QStringList({"new"}));
+    }
+
+    void choosingALineAsksForItsMessage() {
+        ProgramFolder::write(outputPath(),
+                             "|12:34:56.789 ABC DEF\n"
+                             "short 10:00:00\n"
+                             "ABCD:1 is no time at all\n"
+                             "0123456789abcdefgh\n"
+                             "10:00:01.000 TE  SETUP\n");
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QSignalSpy chosen(window_.get(), &TFormAwkResult::timeKeyChosen);
+        const QList<QByteArray> expected[] = {{"12:34:56.789"}, {}, {}, {""}, {"10:00:01.000"}};
+        for (int row = 0; row < 5; ++row) {
+            chosen.clear();
+            clickRow(row);
+            QList<QByteArray> keys;
+            for (const auto& arguments : chosen) {
+                keys << arguments.at(0).toByteArray();
+            }
+            QCOMPARE(keys, expected[row]);
+        }
+
+        // The keyboard chooses as well.
+        chosen.clear();
+        QTest::keyClick(list(), Qt::Key_Up);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.at(0).at(0).toByteArray(), QByteArray(""));
+    }
+
+    void messageSelectsTheFirstLineCarryingItsTime() {
+        QByteArray text =
+            "header without times\n"
+            "10:00:01.000 TE  SETUP\n"
+            "10:00:01.000 NT  RR\n"
+            "far out in the line 10:00:02.000\n";
+        for (int i = 0; i < 2000; ++i) {
+            text += "filler\n";
+        }
+        text += "10:00:02.000 last line";
+        ProgramFolder::write(outputPath(), text);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QSignalSpy chosen(window_.get(), &TFormAwkResult::timeKeyChosen);
+
+        window_->selectLineCarryingKey("10:00:01.000");
+        QCOMPARE(selectedRow(), 1);
+        window_->selectLineCarryingKey("10:00:02.000");
+        QCOMPARE(selectedRow(), 2004);
+        const QRect shown = list()->visualRect(list()->model()->index(2004, 0));
+        QVERIFY(list()->viewport()->rect().contains(shown));
+        window_->selectLineCarryingKey("11:00:00.000");
+        window_->selectLineCarryingKey("");
+        QCOMPARE(selectedRow(), 2004);
+        QCOMPARE(chosen.size(), 0);
+    }
+
+    void saveWritesTheLinesUnderTheChosenName() {
+        ProgramFolder::write(outputPath(), "one\r\ntwo \xb0\r\n");
+        dialog_->setLogPath("/data/logs/trace.log");
+        window_->show();
+
+        QTemporaryDir target;
+        window_->answer = target.filePath("saved.txt");
+        action("mnuSave")->trigger();
+        QCOMPARE(window_->proposal, QString("trace.log_awkresult.txt"));
+        QCOMPARE(ProgramFolder::read(window_->answer), QByteArray("one\ntwo \xb0\n"));
+
+        window_->answer = target.filePath("no folder/saved.txt");
+        ModalAnswer report("ErrorReport", [](QWidget* box) { box->close(); });
+        action("mnuSave")->trigger();
+        QVERIFY(report.seen());
+        QCOMPARE(report.text(), "Datei " + window_->answer + " kann nicht erstellt werden.");
+    }
+
+    void copyLineAndCopyAll() {
+        ProgramFolder::write(outputPath(), "one\ntwo \xb0\n");
+        window_->show();
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText("before");
+
+        ModalAnswer report("ErrorReport", [](QWidget* box) { box->close(); });
+        action("mnuCopyLine")->trigger();
+        QVERIFY(report.seen());
+        QCOMPARE(report.text(), QString("Der Index der Liste überschreitet das Maximum (-1)"));
+        QCOMPARE(clipboard->text(), QString("before"));
+
+        list()->setCurrentIndex(list()->model()->index(1, 0));
+        action("mnuCopyLine")->trigger();
+        QCOMPARE(clipboard->text(), QString("two \u00b0"));
+        action("mnuCopyAll")->trigger();
+        QCOMPARE(clipboard->text(), QString("one\ntwo \u00b0\n"));
+
+        window_->hide();
+        ProgramFolder::write(outputPath(), "");
+        window_->show();
+        action("mnuCopyAll")->trigger();
+        QCOMPARE(clipboard->text(), QString(""));
+    }
+
+private:
+    QString outputPath() const { return program_.scriptFolder() + "/output.txt"; }
+    QListView* list() const { return window_->findChild<QListView*>("ListBox1"); }
+    QAction* action(const char* name) const { return window_->findChild<QAction*>(name); }
+
+    QStringList lines() const {
+        QStringList all;
+        for (int row = 0; row < list()->model()->rowCount(); ++row) {
+            all << list()->model()->index(row, 0).data().toString();
+        }
+        return all;
+    }
+
+    int selectedRow() const {
+        const auto selected = list()->selectionModel()->selectedIndexes();
+        return selected.isEmpty() ? -1 : selected.first().row();
+    }
+
+    void clickRow(int row) const {
+        const QRect place = list()->visualRect(list()->model()->index(row, 0));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, place.center());
+    }
+
+    ProgramFolder program_;
+    std::unique_ptr<ModalWatchdog> watchdog_;
+    std::unique_ptr<ResultWindowUnderTest> window_;
+    std::unique_ptr<TFormAwkSelect> dialog_;
+};
+
+QTEST_MAIN(ResultWindowTest)
+#include "result_window_test.moc"
