@@ -24,9 +24,6 @@ public:
     void setLogPath(const QString& path);
     QString outputPath() const;
 
-    // The folder whose scripts are listed, without a trailing "/".
-    QString listFolder() const { return listFolder_; }
-
 signals:
     // A run is about to start: the main window empties its middle pane.
     void runStarting();

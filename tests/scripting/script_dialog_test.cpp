@@ -293,6 +293,44 @@ private slots:
         QCOMPARE(dialog.findChild<QLabel*>("Label2")->text(), QString("Label2"));
     }
 
+    void runFailuresStopAtTheirStepAndKeepTheDialogOpen() {
+        ProgramFolder program;
+        program.addScript("times.awk", kTimesScript);
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+        dialog.show();
+        QSignalSpy starting(&dialog, &TFormAwkSelect::runStarting);
+
+        // A temporary folder that another user could have planted is refused.
+        QTemporaryDir otherTemp;
+        const QString planted = otherTemp.path() + "/veltrace-" + QString::number(::geteuid());
+        QVERIFY(QFile::link(program.scriptFolder(), planted));
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", otherTemp.path().toLocal8Bit());
+        {
+            ModalAnswer report("ErrorReport", [](QWidget* box) { box->close(); });
+            click(dialog, "btnRunAwk");
+            QVERIFY(report.seen());
+            QCOMPARE(report.text(), "Cannot create " + planted + " ");
+        }
+        qputenv("TMPDIR", savedTemp);
+        QCOMPARE(dialog.outputPath(), QString("Label2"));
+        QCOMPARE(canonical(QDir::currentPath()), canonical(program.scriptFolder()));
+
+        // A batch file that cannot be written stops the run before the middle pane is emptied.
+        QDir(program.scriptFolder()).mkdir("a_w_k.bat");
+        {
+            ModalAnswer report("ErrorReport", [](QWidget* box) { box->close(); });
+            click(dialog, "btnRunAwk");
+            QVERIFY(report.seen());
+            QCOMPARE(report.text(), QString("Datei a_w_k.bat kann nicht erstellt werden."));
+        }
+        QVERIFY(dialog.outputPath().endsWith("/temp_awk.txt"));
+        QCOMPARE(starting.count(), 0);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!result.isVisible());
+    }
+
     void runShowsTheOutputAndClosesTheDialog() {
         ProgramFolder program;
         program.addScript("times.awk", kTimesScript);
