@@ -151,17 +151,15 @@ void checkPanes(const LogIndex& log, const std::vector<std::string_view>& lines)
     }
 }
 
-}  // namespace
-}  // namespace veltrace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace veltrace;
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const MemoryFile file(input);
+// Loads text as a log file and checks everything the viewer reads of it.
+void checkLog(std::string_view text, bool withChunkedScans) {
+    const MemoryFile file(text);
     try {
         const LogIndex log = LogIndex::load(file.path());
-        const std::vector<std::string_view> lines = splitLineViews(input);
-        checkChunkedScans(input, lines);
+        const std::vector<std::string_view> lines = splitLineViews(text);
+        if (withChunkedScans) {
+            checkChunkedScans(text, lines);
+        }
         checkIndex(log, lines);
         checkRows(log, lines);
         checkPanes(log, lines);
@@ -169,5 +167,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "unexpected failure: %s\n", error.what());
         std::abort();
     }
+}
+
+// The reader takes a file in windows of this size. Inputs are far smaller, so each one is also
+// placed across the end of the first window: lines, markers and the search for a summary line
+// then have to carry over from one window to the next.
+constexpr std::size_t kReadWindow = std::size_t{1} << 20;
+
+std::string acrossWindowEnd(std::string_view input) {
+    // The first byte picks where in the input the window ends.
+    const std::size_t split =
+        input.empty() ? 0 : static_cast<unsigned char>(input[0]) * (input.size() + 1) / 256;
+    std::string text(kReadWindow - split, 'x');
+    text.back() = '\n';
+    text.append(input);
+    return text;
+}
+
+}  // namespace
+}  // namespace veltrace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    veltrace::checkLog(input, true);
+    veltrace::checkLog(veltrace::acrossWindowEnd(input), false);
     return 0;
 }
