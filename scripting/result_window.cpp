@@ -78,7 +78,8 @@ void TFormAwkResult::buildMenu() {
     connect(addItem(mnuFile, "mnuSave", "&Save Awk Result as ..."), &QAction::triggered, this,
             [this] { veltrace::runGuarded(this, [this] { mnuSaveClick(); }); });
     mnuFile->addSeparator()->setObjectName("N1");
-    connect(addItem(mnuFile, "mnuClose", "Close"), &QAction::triggered, this, &QWidget::hide);
+    connect(addItem(mnuFile, "mnuClose", "Close"), &QAction::triggered, this,
+            &TFormAwkResult::mnuCloseClick);
 
     QMenu* mnuEdit = MainMenu1->addMenu("&Edit");
     mnuEdit->setObjectName("mnuEdit");
@@ -100,8 +101,12 @@ void TFormAwkResult::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // A window that comes back from the minimised state shows spontaneously and keeps its list.
     if (!event->spontaneous()) {
-        loadOutput();
+        FormShow();
     }
+}
+
+void TFormAwkResult::FormShow() {
+    loadOutput();
 }
 
 void TFormAwkResult::loadOutput() {
@@ -165,6 +170,10 @@ void TFormAwkResult::mnuCopyLineClick() {
     }
     QGuiApplication::clipboard()->setText(
         veltrace::fromLatin1(lines_->line(static_cast<std::size_t>(row))));
+}
+
+void TFormAwkResult::mnuCloseClick() {
+    hide();
 }
 
 void TFormAwkResult::mnuCopyAllClick() {

@@ -41,10 +41,12 @@ protected:
 
 private:
     void buildMenu();
+    void FormShow();
     void ListBox1Click(int row);
     void mnuSaveClick();
     void mnuCopyLineClick();
     void mnuCopyAllClick();
+    void mnuCloseClick();
     int selectedRow() const;
 
     const TFormAwkSelect* scriptDialog_ = nullptr;
