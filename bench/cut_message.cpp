@@ -2,11 +2,13 @@
 // start and one of about the same size near the end. Showing a message must cost the same
 // wherever it stands in the file; the load itself is left out of the timing.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/error.h"
 #include "log/log_index.h"
@@ -39,18 +41,20 @@ std::size_t similarNearEnd(const veltrace::LogIndex& log, std::size_t like) {
 // Keeps the compiler from dropping the cuts whose result nobody reads.
 volatile std::size_t g_paneLines = 0;
 
-// Average nanoseconds of one cut: read the message back and split it into panes.
-double timeCuts(const veltrace::LogIndex& log, std::size_t i, int repeats) {
+// Average nanoseconds of one cut over a batch: read the message back and split it into panes.
+double timeBatch(const veltrace::LogIndex& log, std::size_t i, int repeats) {
     veltrace::MessageContent content;
-    for (int warm = 0; warm < repeats / 10 + 1; ++warm) {
-        g_paneLines = g_paneLines + veltrace::readMsgContent(log, i, content).top.size();
-    }
     const auto start = std::chrono::steady_clock::now();
     for (int r = 0; r < repeats; ++r) {
         g_paneLines = g_paneLines + veltrace::readMsgContent(log, i, content).top.size();
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
     return std::chrono::duration<double, std::nano>(elapsed).count() / repeats;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 }  // namespace
@@ -69,11 +73,23 @@ int main(int argc, char** argv) {
         }
         const std::size_t first = 1;
         const std::size_t last = similarNearEnd(log, first);
-        // One line per message: which one, its size, the time of one cut.
-        for (const std::size_t i : {first, last}) {
-            std::printf("%zu %llu %.0f\n", i, static_cast<unsigned long long>(messageBytes(log, i)),
-                        timeCuts(log, i, repeats));
+        // The two messages take turns, batch by batch, so that other load on the machine falls
+        // on both alike; the median batch stands for each.
+        constexpr int kRounds = 21;
+        const int batch = std::max(1, repeats / kRounds);
+        timeBatch(log, first, batch);
+        timeBatch(log, last, batch);
+        std::vector<double> firstTimes;
+        std::vector<double> lastTimes;
+        for (int round = 0; round < kRounds; ++round) {
+            firstTimes.push_back(timeBatch(log, first, batch));
+            lastTimes.push_back(timeBatch(log, last, batch));
         }
+        // One line per message: which one, its size, the time of one cut.
+        std::printf("%zu %llu %.0f\n", first,
+                    static_cast<unsigned long long>(messageBytes(log, first)), median(firstTimes));
+        std::printf("%zu %llu %.0f\n", last,
+                    static_cast<unsigned long long>(messageBytes(log, last)), median(lastTimes));
     } catch (const veltrace::Error& error) {
         std::fprintf(stderr, "veltrace-cut-message: %s\n", error.what());
         return 1;
