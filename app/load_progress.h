@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+class QProgressDialog;
+class QWidget;
+
+// Keeps a long load from looking frozen: once it has run longer than the delay, a modal window
+// shows the share of bytes read and offers Cancel, and the windows are kept painted.
+class LoadProgress {
+public:
+    LoadProgress(QWidget* owner, const QString& fileName, std::chrono::milliseconds delay);
+    ~LoadProgress();
+    LoadProgress(const LoadProgress&) = delete;
+    LoadProgress& operator=(const LoadProgress&) = delete;
+
+    // Whether the load goes on: false once the user has cancelled it.
+    bool report(std::uint64_t bytesRead, std::uint64_t totalBytes);
+
+private:
+    QWidget* owner_;
+    QString fileName_;
+    std::chrono::milliseconds delay_;
+    QElapsedTimer clock_;
+    std::unique_ptr<QProgressDialog> dialog_;
+};

@@ -1,0 +1,85 @@
+// Showing the selected message, and the link from messages to the result window.
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+#include <QSplitter>
+
+#include "app/main_window.h"
+#include "app/support/error_report.h"
+#include "app/support/latin1.h"
+#include "log/log_index.h"
+#include "log/message_panes.h"
+#include "log/time_key.h"
+#include "scripting/result_window.h"
+
+namespace {
+
+QString paneText(const std::vector<std::string_view>& lines) {
+    QString text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            text += u'\n';
+        }
+        text += veltrace::fromLatin1(lines[i]);
+    }
+    return text;
+}
+
+}  // namespace
+
+int TFormLog::selectedRow() const {
+    const QModelIndexList selected = ListBox1->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void TFormLog::selectRowByProgram(int row) {
+    const QScopedValueRollback byProgram(selectingByProgram_, true);
+    const QModelIndex index = ListBox1->model()->index(row, 0);
+    ListBox1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    ListBox1->scrollTo(index);
+}
+
+void TFormLog::ListBox1Click() {
+    readMsgContent();
+    const int row = selectedRow();
+    if (row < 0 || FormAwkResult == nullptr || !FormAwkResult->isVisible()) {
+        return;
+    }
+    veltrace::SummaryRow summary;
+    log().row(static_cast<std::size_t>(row), summary);
+    const std::string_view key = veltrace::rowTimeKey(summary);
+    FormAwkResult->selectLineCarryingKey(
+        QByteArray(key.data(), static_cast<qsizetype>(key.size())));
+}
+
+void TFormLog::readMsgContent() {
+    const int row = selectedRow();
+    if (row < 0) {
+        return;
+    }
+    veltrace::MessageContent content;
+    const veltrace::PaneTexts panes =
+        veltrace::readMsgContent(log(), static_cast<std::size_t>(row), content);
+    RichEdit1->setPlainText(paneText(panes.top));
+    RichEdit2->setPlainText(paneText(panes.middle));
+    RichEdit3->setPlainText(paneText(panes.bottom));
+    showBottomPane(panes.bottomShown);
+}
+
+void TFormLog::showBottomPane(bool shown) {
+    // The splitter keeps the size of a hidden pane and hides the handle above it with it, so
+    // the pane comes back at the height it had, below its own splitter.
+    RichEdit3->setVisible(shown);
+}
+
+void TFormLog::selectMessageByTimeKey(const QByteArray& key) {
+    veltrace::runGuarded(this, [this, &key] {
+        const auto row = messageKeys_.firstMessageWithKey(
+            log(), std::string_view(key.constData(), static_cast<std::size_t>(key.size())));
+        if (!row) {
+            return;
+        }
+        selectRowByProgram(static_cast<int>(*row));
+        readMsgContent();
+    });
+}

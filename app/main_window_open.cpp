@@ -1,0 +1,136 @@
+// Opening a log: from the command line, the Open command and a drop.
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QListView>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+
+#include "app/command_line.h"
+#include "app/load_progress.h"
+#include "app/main_window.h"
+#include "app/message_list_model.h"
+#include "app/support/busy_cursor.h"
+#include "app/support/error_report.h"
+#include "app/support/latin1.h"
+#include "log/log_index.h"
+#include "scripting/result_window.h"
+#include "scripting/script_dialog.h"
+
+namespace {
+
+QString fileNamePart(const QString& path) {
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QString firstDroppedFile(const QMimeData* drop) {
+    if (drop == nullptr || !drop->hasUrls() || drop->urls().isEmpty()) {
+        return {};
+    }
+    return drop->urls().first().toLocalFile();
+}
+
+}  // namespace
+
+void TFormLog::setCommandLine(const QStringList& arguments, const QString& startFolder) {
+    hasCommandLine_ = !arguments.isEmpty();
+    commandLineName_ = commandLineFileName(arguments);
+    startFolder_ = startFolder;
+}
+
+void TFormLog::FormShow() {
+    setAcceptDrops(true);
+    if (hasCommandLine_) {
+        // Opened once the window is on the screen, so that a long load shows its progress
+        // over it and a missing file is reported in front of it.
+        QMetaObject::invokeMethod(
+            this, [this] { veltrace::runGuarded(this, [this] { openCommandLineFile(); }); },
+            Qt::QueuedConnection);
+    }
+}
+
+void TFormLog::openCommandLineFile() {
+    const QString path = existingCommandLineFile(commandLineName_, startFolder_);
+    if (path.isEmpty()) {
+        QMessageBox notFound(QMessageBox::NoIcon, QString::fromUtf8(veltrace::kApplicationTitle),
+                             "File not found: " + commandLineName_, QMessageBox::Ok);
+        notFound.setObjectName("FileNotFound");
+        notFound.exec();
+        return;
+    }
+    OpenDialog->selectFile(path);
+    OpenFile(path);
+}
+
+void TFormLog::dragEnterEvent(QDragEnterEvent* event) {
+    if (!firstDroppedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TFormLog::dropEvent(QDropEvent* event) {
+    const QString path = firstDroppedFile(event->mimeData());
+    event->acceptProposedAction();
+    // The file manager waits for the drop to end: the file is opened after it.
+    QMetaObject::invokeMethod(
+        this, [this, path] { veltrace::runGuarded(this, [this, path] { WMDropFiles(path); }); },
+        Qt::QueuedConnection);
+}
+
+void TFormLog::WMDropFiles(const QString& firstPath) {
+    if (firstPath.isEmpty()) {
+        return;
+    }
+    OpenFile(firstPath);
+    raise();
+    activateWindow();
+}
+
+void TFormLog::FileOpen1Execute() {
+    if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString path = OpenDialog->selectedFiles().first();
+    OpenDialog->selectFile(path);
+    OpenFile(path);
+}
+
+void TFormLog::OpenFile(const QString& path) {
+    {
+        veltrace::BusyCursor busy;
+        LoadProgress progress(this, fileNamePart(path), progressDelay_);
+        std::unique_ptr<veltrace::LogIndex> loaded;
+        try {
+            loaded = std::make_unique<veltrace::LogIndex>(veltrace::LogIndex::load(
+                veltrace::toFilePath(path), [&progress](std::uint64_t read, std::uint64_t total) {
+                    return progress.report(read, total);
+                }));
+        } catch (const veltrace::LoadCancelled&) {
+            return;
+        }
+        if (FormAwkSelect != nullptr) {
+            FormAwkSelect->setLogPath(path);
+        }
+        if (FormAwkResult != nullptr) {
+            FormAwkResult->hide();
+        }
+        ListBox1->setFocus();
+        {
+            const QScopedValueRollback byProgram(selectingByProgram_, true);
+            listModel_->setLog(loaded.get());
+        }
+        log_ = std::move(loaded);
+        messageKeys_.clear();
+        RichEdit1->clear();
+        RichEdit2->clear();
+        RichEdit3->clear();
+        setWindowTitle(QString::fromUtf8(veltrace::kApplicationTitle) + " - " + fileNamePart(path));
+    }
+    if (log().messageCount() > 0) {
+        selectRowByProgram(0);
+        ListBox1Click();
+        emit firstMessageShown();
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace veltrace {
+class LogIndex;
+}
+
+// The first message of each time key of one log, gathered in one pass on the first question,
+// so that every later jump from a result line is instant even in a log of millions.
+class MessageKeyLookup {
+public:
+    // Forgets the keys: a new log was loaded.
+    void clear();
+
+    std::optional<std::size_t> firstMessageWithKey(const veltrace::LogIndex& log,
+                                                   std::string_view key);
+
+private:
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> firstMessage_;
+    bool gathered_ = false;
+};
