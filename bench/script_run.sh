@@ -40,15 +40,18 @@ hyperfine --warmup 1 --runs "$runs" --export-csv "$work/times.csv" \
     >"$work/hyperfine.log"
 gawk_s=$(awk -F, 'NR == 2 { print $4 }' "$work/times.csv")
 viewer_s=$(awk -F, 'NR == 3 { print $4 }' "$work/times.csv")
+# CPU time (user + system, gawk included) is steadier than wall time on a shared machine.
+gawk_cpu=$(awk -F, 'NR == 2 { print $5 + $6 }' "$work/times.csv")
+viewer_cpu=$(awk -F, 'NR == 3 { print $5 + $6 }' "$work/times.csv")
 value() { awk -v k="$1" '$1 == k { print $2 }' "$work/viewer.txt"; }
 
 lines=$(value result_lines)
 load=$(value load)
-printf '| script run over the log (run + load) vs gawk alone | %.3f s | %.3f s | %.2f× | ≤ gawk + load (%.3f s) | %s | %s result lines |\n' \
-    "$viewer_s" "$gawk_s" "$(awk -v a="$viewer_s" -v b="$gawk_s" 'BEGIN { print a / b }')" \
-    "$(awk -v a="$gawk_s" -v b="$load" 'BEGIN { print a + b }')" \
-    "$(awk -v v="$viewer_s" -v g="$gawk_s" -v l="$load" 'BEGIN { print (v <= (g + l) * 1.05 ? "yes" : "NO") }')" \
-    "$lines"
+printf '| script run over the log (run + load) vs gawk alone, CPU time | %.3f s | %.3f s | %.2f× | ≤ gawk + load (%.3f s) | %s | %s result lines; wall medians %.3f s vs %.3f s |\n' \
+    "$viewer_cpu" "$gawk_cpu" "$(awk -v a="$viewer_cpu" -v b="$gawk_cpu" 'BEGIN { print a / b }')" \
+    "$(awk -v a="$gawk_cpu" -v b="$load" 'BEGIN { print a + b }')" \
+    "$(awk -v v="$viewer_cpu" -v g="$gawk_cpu" -v l="$load" 'BEGIN { print (v <= (g + l) * 1.05 ? "yes" : "NO") }')" \
+    "$lines" "$viewer_s" "$gawk_s"
 printf '| result window: load of %s lines | %.3f s | | | | | |\n' "$lines" "$load"
 printf '| result window: link from a message, worst case | %.2f ms | | | instant (< 50 ms) | %s | time only the last line carries |\n' \
     "$(awk -v s="$(value link_to_last_line)" 'BEGIN { print s * 1000 }')" \
