@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "common/line_list.h"
 #include "log/marker_scanner.h"
@@ -84,13 +85,16 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
     // them are at hand.
     constexpr std::size_t kBack = MarkerScanner::kLookBehind;
     constexpr std::size_t kAhead = MarkerScanner::kLookAhead;
-    std::vector<char> buffer(kBack + kAhead + kChunkSize);
-    char* const window = buffer.data() + kBack;
+    // Sized for the file, so that a small log needs no large buffer, and left unfilled.
+    const std::size_t windowCapacity =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, totalBytes + 1)) + kAhead;
+    const std::unique_ptr<char[]> buffer(new char[kBack + windowCapacity]);
+    char* const window = buffer.get() + kBack;
     std::size_t filled = 0;          // bytes in the window
     std::uint64_t windowOffset = 0;  // text offset of the window's first byte
     bool textGoesOn = true;
     while (textGoesOn) {
-        const ssize_t got = ::read(fd, window + filled, kChunkSize + kAhead - filled);
+        const ssize_t got = ::read(fd, window + filled, windowCapacity - filled);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -106,7 +110,7 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
             throw LoadCancelled();
         }
         if (textGoesOn) {
-            std::memmove(buffer.data(), window + limit - kBack, filled - limit + kBack);
+            std::memmove(buffer.get(), window + limit - kBack, filled - limit + kBack);
             filled -= limit;
             windowOffset += limit;
         }

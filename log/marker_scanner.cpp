@@ -22,23 +22,6 @@ std::uint64_t bitsBelow(unsigned bit) {
 
 }  // namespace
 
-bool MarkerScanner::scan(const char* window, std::size_t limit, std::size_t size,
-                         std::uint64_t offset, bool atEnd) {
-    if (ended_) {
-        return false;
-    }
-    window_ = window;
-    windowSize_ = size;
-    windowOffset_ = offset;
-    atEnd_ = atEnd;
-    resumeSearches();
-    scanBlocks(limit);
-    if (!ended_ && atEnd) {
-        finishText(offset + size);
-    }
-    return !ended_;
-}
-
 // Most blocks hold no "B" at a line's second character: for them the scan is a handful of
 // vector compares and a popcount. The popcount instruction is chosen where the processor has it.
 #if defined(__x86_64__)
@@ -89,6 +72,23 @@ __attribute__((target_clones("popcnt", "default")))
             return;
         }
     }
+}
+
+bool MarkerScanner::scan(const char* window, std::size_t limit, std::size_t size,
+                         std::uint64_t offset, bool atEnd) {
+    if (ended_) {
+        return false;
+    }
+    window_ = window;
+    windowSize_ = size;
+    windowOffset_ = offset;
+    atEnd_ = atEnd;
+    resumeSearches();
+    scanBlocks(limit);
+    if (!ended_ && atEnd) {
+        finishText(offset + size);
+    }
+    return !ended_;
 }
 
 bool MarkerScanner::isMarkerAt(std::size_t at) const {
