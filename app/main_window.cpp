@@ -119,6 +119,8 @@ void TFormLog::createPanes() {
     Label1->setObjectName("Label1");
     Label1->setFont(messageFont());
     Label1->setFixedHeight(kHeadingHeight);
+    // A narrow window shows the heading's left part, as it shows the rows' left part.
+    Label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     QPalette headingColours = Label1->palette();
     headingColours.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
     headingColours.setColor(QPalette::WindowText, Qt::white);
@@ -276,7 +278,8 @@ void TFormLog::connectHandlers() {
     onTriggered(mnuToolBarVisible, &TFormLog::mnuToolBarVisibleClick);
     connect(FindDialog1, &TFindDialog::findNext, this,
             [this] { veltrace::runGuarded(FindDialog1, [this] { FindDialog1Find(); }); });
-    connect(ListBox1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    // A mouse press moves the current row before it selects it: the selection is what counts.
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!selectingByProgram_) {
             veltrace::runGuarded(this, [this] { ListBox1Click(); });
         }

@@ -67,9 +67,10 @@ void TFormLog::readMsgContent() {
 }
 
 void TFormLog::showBottomPane(bool shown) {
-    // The splitter keeps the size of a hidden pane and hides the handle above it with it, so
-    // the pane comes back at the height it had, below its own splitter.
+    // The splitter keeps the size of a hidden pane, so it comes back at the height it had,
+    // below its own handle.
     RichEdit3->setVisible(shown);
+    paneSplitter_->handle(paneSplitter_->indexOf(RichEdit3))->setVisible(shown);
 }
 
 void TFormLog::selectMessageByTimeKey(const QByteArray& key) {

@@ -1,0 +1,277 @@
+#include <QAction>
+#include <QClipboard>
+#include <QDialog>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app_test_support.h"
+
+using namespace veltrace::testing;
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void f1ShowsTheHelpText();
+    void findDialogGoesBesideTheMiddleOfTheWindow_data();
+    void findDialogGoesBesideTheMiddleOfTheWindow();
+    void everyFindNextShowsThePlaceholder();
+    void toolbarToggleHidesAndShowsWithItsCheckMark();
+    void newAndSaveStayDisabledAndSaveAsDoesNothing();
+    void editActionsFollowTheFocusedPane();
+    void hintsGoToToolTipAndStatusBar();
+    void exitAndCloseBoxEndTheProgram();
+    void sendMailsTheTopPaneLineByLine();
+};
+
+void CommandsTest::f1ShowsTheHelpText() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    windows->formLog->activateWindow();
+    ModalAnswerer answerer;
+    QTest::keyClick(windows->formLog.get(), Qt::Key_F1);
+    QCOMPARE(answerer.boxes().size(), std::size_t{1});
+    const ShownBox& help = answerer.boxes().front();
+    QCOMPARE(help.title, QString("Log File Viewer for K1205 LogFiles"));
+    QCOMPARE(help.icon, QMessageBox::Information);
+    QCOMPARE(help.text, QString("This LogViewer displays LogFiles,\n"
+                                "which are saved from K1205 in ASCII Text format\n"
+                                "in *long* version (!)\n"
+                                "with or without appended packet view.\n"
+                                "\n"
+                                "Drag Drop filenames from Windows Explorer into the Veltrace "
+                                "window,\n"
+                                "use File Open toolbar icon\n"
+                                "or specify filename in commandline."));
+}
+
+void CommandsTest::findDialogGoesBesideTheMiddleOfTheWindow_data() {
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QPoint>("dialog");
+    QTest::newRow("designed place") << QRect(29, 0, 964, 733) << QPoint(511, 20);
+    QTest::newRow("odd width drops the remainder") << QRect(29, 0, 965, 733) << QPoint(511, 20);
+    QTest::newRow("moved window") << QRect(100, 50, 600, 400) << QPoint(400, 70);
+}
+
+void CommandsTest::findDialogGoesBesideTheMiddleOfTheWindow() {
+    QFETCH(QRect, window);
+    QFETCH(QPoint, dialog);
+    AppFixture fixture;
+    auto windows = fixture.start();
+    TFormLog* form = windows->formLog.get();
+    const QMargins frame = form->windowHandle()->frameMargins();
+    form->setGeometry(window.marginsRemoved(frame));
+    QTRY_COMPARE(form->frameGeometry(), window);
+
+    auto* find = child<QAction>(form, "Find");
+    find->trigger();
+    auto* findDialog = child<QDialog>(form, "FindDialog1");
+    QVERIFY(findDialog->isVisible());
+    QVERIFY(!findDialog->isModal());
+    QTRY_COMPARE(findDialog->frameGeometry().topLeft(), dialog);
+
+    // Already open, it is moved back to that place.
+    findDialog->move(dialog + QPoint(50, 50));
+    find->trigger();
+    QTRY_COMPARE(findDialog->frameGeometry().topLeft(), dialog);
+}
+
+void CommandsTest::everyFindNextShowsThePlaceholder() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    child<QAction>(windows->formLog.get(), "Find")->trigger();
+    auto* findDialog = child<QDialog>(windows->formLog.get(), "FindDialog1");
+    ModalAnswerer answerer;
+    auto* findNext = child<QPushButton>(findDialog, "FindNextButton");
+    findNext->click();
+    findNext->click();
+    QCOMPARE(answerer.boxes().size(), std::size_t{2});
+    for (const ShownBox& box : answerer.boxes()) {
+        QCOMPARE(box.title, QString("Not yet implemented."));
+        QCOMPARE(box.text, QString("This will be implemented if requested."));
+        QCOMPARE(box.icon, QMessageBox::Information);
+    }
+    QVERIFY(findDialog->isVisible());
+}
+
+void CommandsTest::toolbarToggleHidesAndShowsWithItsCheckMark() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    TFormLog* form = windows->formLog.get();
+    auto* toolbar = child<QToolBar>(form, "ToolBar1");
+    auto* item = child<QAction>(form, "mnuToolBarVisible");
+    auto* heading = child<QWidget>(form, "Label1");
+    const int headingTop = heading->mapTo(form, QPoint(0, 0)).y();
+
+    item->trigger();
+    QVERIFY(!toolbar->isVisible());
+    QVERIFY(!item->isChecked());
+    QTRY_COMPARE(heading->mapTo(form, QPoint(0, 0)).y(), headingTop - toolbar->height());
+    item->trigger();
+    QVERIFY(toolbar->isVisible());
+    QVERIFY(item->isChecked());
+    QTRY_COMPARE(heading->mapTo(form, QPoint(0, 0)).y(), headingTop);
+}
+
+void CommandsTest::newAndSaveStayDisabledAndSaveAsDoesNothing() {
+    AppFixture fixture;
+    const QString log = fixture.writeLog("a.log", logText(layeredMessages()));
+    auto windows = fixture.start();
+    TFormLog* form = windows->formLog.get();
+    form->OpenFile(log);
+    form->activateWindow();
+    auto* newAction = child<QAction>(form, "FileNew1");
+    auto* save = child<QAction>(form, "FileSave1");
+    QSignalSpy newRan(newAction, &QAction::triggered);
+    QSignalSpy saveRan(save, &QAction::triggered);
+    ModalAnswerer answerer;
+    QTest::keyClick(form, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(newRan.count() + saveRan.count(), 0);
+    QVERIFY(!newAction->isEnabled() && !save->isEnabled());
+    QVERIFY(!child<QAction>(form, "FileNewItem")->isEnabled());
+    QVERIFY(!child<QToolButton>(form, "ToolButton2")->isEnabled());
+
+    auto* saveAsItem = child<QAction>(form, "FileSaveAsItem");
+    QVERIFY(saveAsItem->isEnabled());
+    saveAsItem->trigger();
+    QTest::qWait(50);
+    QVERIFY(answerer.boxes().empty());
+    QCOMPARE(form->windowTitle(), QString("Veltrace for K1205 - a.log"));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void CommandsTest::editActionsFollowTheFocusedPane() {
+    AppFixture fixture;
+    const QString log = fixture.writeLog("a.log", logText(layeredMessages()));
+    auto windows = fixture.start();
+    TFormLog* form = windows->formLog.get();
+    form->OpenFile(log);
+    form->activateWindow();
+    auto* cut = child<QAction>(form, "EditCut1");
+    auto* copy = child<QAction>(form, "EditCopy1");
+    auto* paste = child<QAction>(form, "EditPaste1");
+    auto enabled = [&] {
+        return QList<bool>{cut->isEnabled(), copy->isEnabled(), paste->isEnabled()};
+    };
+    QApplication::clipboard()->setText("on the clipboard");
+
+    // The message list is no text pane.
+    child<QListView>(form, "ListBox1")->setFocus();
+    QCOMPARE(enabled(), QList<bool>({false, false, false}));
+
+    auto* top = child<QPlainTextEdit>(form, "RichEdit1");
+    top->setFocus();
+    QCOMPARE(enabled(), QList<bool>({false, false, true}));
+    top->selectAll();
+    QCOMPARE(enabled(), QList<bool>({true, true, true}));
+    copy->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), top->toPlainText());
+    const QString before = top->toPlainText();
+    cut->trigger();
+    paste->trigger();
+    QCOMPARE(top->toPlainText(), before);
+
+    // Something on the clipboard that is no text.
+    auto* picture = new QMimeData;
+    picture->setData("image/png", "not text");
+    QApplication::clipboard()->setMimeData(picture);
+    QCOMPARE(enabled(), QList<bool>({true, true, false}));
+    child<QPlainTextEdit>(form, "RichEdit2")->setFocus();
+    QCOMPARE(enabled(), QList<bool>({false, false, false}));
+}
+
+void CommandsTest::hintsGoToToolTipAndStatusBar() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    TFormLog* form = windows->formLog.get();
+    auto* statusBar = child<QStatusBar>(form, "StatusBar");
+
+    auto* openButton = child<QToolButton>(form, "ToolButton1");
+    QCOMPARE(openButton->toolTip(), QString("Open"));
+    QTest::mouseMove(openButton);
+    QTRY_COMPARE(statusBar->currentMessage(), QString("Open a K1205 LogFile in ASCII format"));
+
+    // A hint without "|" serves as both parts.
+    QCOMPARE(child<QToolButton>(form, "ToolButton11")->toolTip(), QString("run AWK script"));
+
+    auto* menuBar = child<QMenuBar>(form, "MainMenu1");
+    auto* fileMenu = child<QMenu>(form, "File1");
+    const QRect fileTitle = menuBar->actionGeometry(fileMenu->menuAction());
+    QMouseEvent overTitle(QEvent::MouseMove, fileTitle.center(),
+                          menuBar->mapToGlobal(fileTitle.center()), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(menuBar, &overTitle);
+    QCOMPARE(statusBar->currentMessage(), QString("Dateibefehle"));
+
+    // Menu items as the mouse goes over them in the open menu.
+    menuBar->setActiveAction(fileMenu->menuAction());
+    QTRY_VERIFY(fileMenu->isVisible());
+    fileMenu->setActiveAction(child<QAction>(form, "FileExitItem"));
+    QCOMPARE(statusBar->currentMessage(), QString("Das Programm beenden"));
+    auto* helpMenu = child<QMenu>(form, "Help1");
+    menuBar->setActiveAction(helpMenu->menuAction());
+    QTRY_VERIFY(helpMenu->isVisible());
+    helpMenu->setActiveAction(child<QAction>(form, "Help2"));
+    QCOMPARE(statusBar->currentMessage(), QString());
+    helpMenu->close();
+}
+
+void CommandsTest::exitAndCloseBoxEndTheProgram() {
+    for (const bool closeBox : {false, true}) {
+        AppFixture fixture;
+        auto windows = fixture.start();
+        TFormLog* form = windows->formLog.get();
+        ModalAnswerer answerer;
+        windows->formAwkResult->show();
+        child<QAction>(form, "Find")->trigger();
+        // The program's own event loop must end by itself; the second timer only keeps a
+        // failing test from waiting for ever.
+        QTimer::singleShot(0, form, [form, closeBox] {
+            if (closeBox) {
+                form->close();
+            } else {
+                child<QAction>(form, "FileExit1")->trigger();
+            }
+        });
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!form->isVisible());
+        QVERIFY(!windows->formAwkResult->isVisible());
+    }
+}
+
+void CommandsTest::sendMailsTheTopPaneLineByLine() {
+    // A stand-in mail program first on PATH writes down the body it was handed.
+    AppFixture fixture;
+    const QString bin = fixture.programFolder() + "stand-in";
+    QDir().mkpath(bin);
+    const QString record = fixture.programFolder() + "body.txt";
+    QFile script(bin + "/xdg-email");
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nwhile [ \"$1\" != --body ]; do shift; done\nprintf '%s' \"$2\" > '" +
+                 record.toUtf8() + "'\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", (bin + ":" + qgetenv("PATH")).toUtf8());
+
+    const QString log = fixture.writeLog("a.log", logText(layeredMessages()));
+    auto windows = fixture.start();
+    windows->formLog->OpenFile(log);
+    ModalAnswerer answerer;
+    child<QAction>(windows->formLog.get(), "FileSend1")->trigger();
+    QVERIFY(answerer.boxes().empty());
+    QFile sent(record);
+    QVERIFY(sent.open(QIODevice::ReadOnly));
+    QCOMPARE(sent.readAll(), QByteArray("LAPD      Q.921 data link (=command)\n  SAPI    | 0\n"));
+}
+
+QTEST_MAIN(CommandsTest)
+#include "commands_test.moc"
