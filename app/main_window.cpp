@@ -181,8 +181,8 @@ void TFormLog::createToolBar() {
     ToolBar1->setIconSize(QSize(16, 16));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar1->setFixedHeight(kToolBarHeight);
-    ToolBar1->layout()->setSpacing(0);
-    ToolBar1->setContentsMargins(4, 0, 0, 0);
+    // The buttons stand side by side from 5 pixels off the left edge.
+    ToolBar1->setStyleSheet("QToolBar { padding-left: 5px; spacing: 0px; }");
     addToolBar(Qt::TopToolBarArea, ToolBar1);
 
     auto addButton = [this](const char* name, QAction* action) {
@@ -195,7 +195,9 @@ void TFormLog::createToolBar() {
     auto addGap = [this](const char* name) {
         QAction* separator = ToolBar1->addSeparator();
         separator->setObjectName(name);
-        ToolBar1->widgetForAction(separator)->setFixedWidth(8);
+        QWidget* gap = ToolBar1->widgetForAction(separator);
+        gap->setObjectName(name);
+        gap->setFixedWidth(8);
     };
     addButton("ToolButton9", actions_.FileNew1);
     addButton("ToolButton1", actions_.FileOpen1);

@@ -5,9 +5,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app_test_support.h"
@@ -65,6 +67,13 @@ void StartupTest::layoutHasItsDesignedSizesAndColours() {
     TFormLog* form = windows->formLog.get();
 
     QCOMPARE(child<QToolBar>(form, "ToolBar1")->height(), 30);
+    // Pictures only, in 23 pixels wide buttons from 5 pixels off the left edge, gaps of 8.
+    auto* firstButton = child<QToolButton>(form, "ToolButton9");
+    QCOMPARE(firstButton->mapTo(form, QPoint(0, 0)).x(), 5);
+    QCOMPARE(firstButton->width(), 23);
+    QCOMPARE(firstButton->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    QCOMPARE(child<QToolButton>(form, "ToolButton1")->x(), firstButton->x() + 23);
+    QCOMPARE(child<QToolButton>(form, "ToolButton7")->x(), firstButton->x() + 3 * 23 + 8);
     QCOMPARE(child<QLabel>(form, "Label1")->height(), 15);
     QCOMPARE(child<QStatusBar>(form, "StatusBar")->height(), 19);
     auto* list = child<QListView>(form, "ListBox1");
@@ -143,6 +152,16 @@ void StartupTest::headingStandsOverTheRowColumns() {
     QVERIFY(rowInk > 0);
     QCOMPARE(firstInkX(heading, heading->rect()), rowInk);
     QCOMPARE(rowArea.height(), 15);
+
+    // Scrolled sideways, the heading goes along.
+    form->resize(400, form->height());
+    QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
+    list->horizontalScrollBar()->setValue(3);
+    const QRect scrolledRow = list->visualRect(list->model()->index(1, 0));
+    const int scrolledInk =
+        firstInkX(list->viewport(), scrolledRow.intersected(list->viewport()->rect()));
+    QCOMPARE(scrolledInk, rowInk - 3);
+    QCOMPARE(firstInkX(heading, heading->rect()), scrolledInk);
 }
 
 void StartupTest::everyPictureIsDrawn() {
