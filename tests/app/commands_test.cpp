@@ -29,6 +29,7 @@ private slots:
     void hintsGoToToolTipAndStatusBar();
     void exitAndCloseBoxEndTheProgram();
     void sendMailsTheTopPaneLineByLine();
+    void aboutAndRunAwkShowTheirDialogsModally();
 };
 
 void CommandsTest::f1ShowsTheHelpText() {
@@ -271,6 +272,20 @@ void CommandsTest::sendMailsTheTopPaneLineByLine() {
     QFile sent(record);
     QVERIFY(sent.open(QIODevice::ReadOnly));
     QCOMPARE(sent.readAll(), QByteArray("LAPD      Q.921 data link (=command)\n  SAPI    | 0\n"));
+}
+
+void CommandsTest::aboutAndRunAwkShowTheirDialogsModally() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    QStringList shown;
+    ModalAnswerer answerer([&shown](QWidget* modal) {
+        shown << modal->metaObject()->className();
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    child<QAction>(windows->formLog.get(), "HelpAbout1")->trigger();
+    child<QAction>(windows->formLog.get(), "runAwk")->trigger();
+    child<QAction>(windows->formLog.get(), "runAwk")->trigger();
+    QCOMPARE(shown, QStringList({"TAboutbox", "TFormAwkSelect", "TFormAwkSelect"}));
 }
 
 QTEST_MAIN(CommandsTest)
