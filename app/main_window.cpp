@@ -101,9 +101,8 @@ TFormLog::TFormLog(QWidget* parent)
     OpenDialog->setOption(QFileDialog::HideNameFilterDetails);
 
     FindDialog1 = new TFindDialog(this);
-    paneEditActions_ =
-        new PaneEditActions(this, {RichEdit1, RichEdit2, RichEdit3}, actions_.EditCut1,
-                            actions_.EditCopy1, actions_.EditPaste1);
+    new PaneEditActions(this, {RichEdit1, RichEdit2, RichEdit3}, actions_.EditCut1,
+                        actions_.EditCopy1, actions_.EditPaste1);
     connectHandlers();
 }
 

@@ -12,7 +12,6 @@
 
 class ColumnHeading;
 class MessageListModel;
-class PaneEditActions;
 class QFileDialog;
 class QListView;
 class QPlainTextEdit;
@@ -110,7 +109,6 @@ private:
     QAction* mnuToolBarVisible;
     QFileDialog* OpenDialog;
     TFindDialog* FindDialog1;
-    PaneEditActions* paneEditActions_;
 
     TFormAwkSelect* FormAwkSelect = nullptr;
     TFormAwkResult* FormAwkResult = nullptr;

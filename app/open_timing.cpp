@@ -17,19 +17,18 @@ double secondsSinceBoot() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// When the kernel started this process, in seconds since boot, or a negative number when it
-// cannot tell.
+// When the kernel started this process, in seconds since boot; without /proc, now.
 double processStartSinceBoot() {
     QFile stat("/proc/self/stat");
     if (!stat.open(QIODevice::ReadOnly)) {
-        return -1;
+        return secondsSinceBoot();
     }
     const QByteArray line = stat.readAll();
     // The fields after the command name, which may hold blanks and parentheses itself.
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     constexpr int kStartTimeField = 22 - 3;
     if (fields.size() <= kStartTimeField) {
-        return -1;
+        return secondsSinceBoot();
     }
     return fields[kStartTimeField].toDouble() / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
@@ -43,9 +42,8 @@ void watchOpenTimingIfAsked(TFormLog& formLog) {
     const double start = processStartSinceBoot();
     QObject::connect(&formLog, &TFormLog::firstMessageShown, &formLog, [&formLog, start] {
         formLog.repaint();
-        const double shownAfter = secondsSinceBoot() - start;
         std::fprintf(stderr, "first message shown after %.0f ms\n",
-                     start < 0 ? -1.0 : shownAfter * 1000.0);
+                     (secondsSinceBoot() - start) * 1000.0);
         QCoreApplication::exit(0);
     });
 }
