@@ -47,7 +47,9 @@ ssize_t readFully(int fd, char* into, std::size_t size, std::uint64_t offset) {
 LogIndex LogIndex::load(const std::string& path, const Progress& progress, const RowSink& onRow) {
     LogIndex index;
     index.path_ = path;
-    index.file_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a named pipe does not hang the open: it is refused below as no
+    // regular file. Reads of a regular file are not affected.
+    index.file_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     const int fd = index.file_.get();
     struct stat info {};
     if (!index.file_ || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <vector>
 
@@ -121,7 +123,9 @@ TEST_F(LogIndexTest, ChunkBoundariesChangeNothing) {
 
 TEST_F(LogIndexTest, UnreadableFilesFailWithTheFileError) {
     const std::string missing = dir_.path() + "/missing.log";
-    for (const std::string& path : {missing, dir_.path()}) {
+    const std::string pipe = dir_.path() + "/pipe.log";  // would block an ordinary open
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {missing, dir_.path(), pipe}) {
         try {
             LogIndex::load(path);
             FAIL() << path;
