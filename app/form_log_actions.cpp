@@ -9,7 +9,7 @@
 
 namespace {
 
-struct ActionSpec {
+struct ActionDescription {
     const char* name;
     const char* category;
     const char* caption;
@@ -19,16 +19,16 @@ struct ActionSpec {
     QKeySequence shortcut;
 };
 
-QAction* createAction(QWidget* window, const ActionSpec& spec) {
-    auto* action = new QAction(QString::fromUtf8(spec.caption), window);
-    action->setObjectName(spec.name);
-    action->setProperty("category", QString::fromUtf8(spec.category));
-    setHint(action, QString::fromUtf8(spec.hint));
-    action->setEnabled(spec.enabled);
-    if (spec.picture != nullptr) {
-        action->setIcon(picture(spec.picture));
+QAction* createAction(QWidget* window, const ActionDescription& description) {
+    auto* action = new QAction(QString::fromUtf8(description.caption), window);
+    action->setObjectName(description.name);
+    action->setProperty("category", QString::fromUtf8(description.category));
+    setHint(action, QString::fromUtf8(description.hint));
+    action->setEnabled(description.enabled);
+    if (description.picture != nullptr) {
+        action->setIcon(picture(description.picture));
     }
-    action->setShortcut(spec.shortcut);
+    action->setShortcut(description.shortcut);
     window->addAction(action);
     return action;
 }
@@ -41,7 +41,9 @@ QList<QAction*> FormLogActions::all() const {
 }
 
 FormLogActions createFormLogActions(QWidget* window) {
-    auto make = [window](const ActionSpec& spec) { return createAction(window, spec); };
+    auto make = [window](const ActionDescription& description) {
+        return createAction(window, description);
+    };
     FormLogActions actions;
     actions.FileNew1 = make({"FileNew1", "Datei", "&New", "New|Create new file", false,
                              "blank_page", QKeySequence::New});
