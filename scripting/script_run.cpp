@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QProgressBar>
 #include <QProgressDialog>
 
 namespace {
@@ -22,8 +23,13 @@ void keepErrorOutput(QProcess& process, std::string& kept) {
 
 void waitWithProgressWindow(QProcess& process, pid_t group, ScriptRunOutcome& outcome,
                             QWidget* parent) {
-    QProgressDialog progress("Running ...", "Cancel", 0, 0, parent);
+    QProgressDialog progress("Running ...", "Cancel", 0, 1, parent);
     progress.setObjectName("ScriptRunProgress");
+    // No bar: a run's length is unknown, and a busy bar repaints without pause, taking a
+    // processor core that gawk could use.
+    auto* bar = new QProgressBar(&progress);
+    progress.setBar(bar);
+    bar->hide();
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
     QObject::connect(&process, &QProcess::finished, &progress, &QProgressDialog::accept);
