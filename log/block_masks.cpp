@@ -59,13 +59,12 @@ BlockMasks fullBlockMasksSse2(const char* block) {
 #endif
 }
 
-FullBlockMasks fullBlockMasks() {
-#if defined(VELTRACE_HAVE_AVX2_MASKS)
-    if (__builtin_cpu_supports("avx2")) {
-        return fullBlockMasksAvx2;
-    }
+bool processorHasAvx2() {
+#if defined(VELTRACE_HAVE_AVX2_SCAN)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
 #endif
-    return fullBlockMasksSse2;
 }
 
 }  // namespace veltrace

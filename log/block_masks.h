@@ -13,15 +13,12 @@ struct BlockMasks {
     std::uint64_t b = 0;
 };
 
-using FullBlockMasks = BlockMasks (*)(const char* block);
-
-// The masks of a full block of 64 bytes, with the widest vector instructions the processor has.
-FullBlockMasks fullBlockMasks();
-
 // The masks of a block of fewer than 64 bytes.
 BlockMasks partialBlockMasks(const char* block, std::size_t size);
 
+// The masks of a full block of 64 bytes, with SSE2 or, where the processor has it, AVX2.
 BlockMasks fullBlockMasksSse2(const char* block);
-BlockMasks fullBlockMasksAvx2(const char* block);  // on x86-64 only
+BlockMasks fullBlockMasksAvx2(const char* block);
+bool processorHasAvx2();
 
 }  // namespace veltrace

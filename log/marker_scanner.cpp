@@ -5,6 +5,7 @@
 
 #include "common/line_scanner.h"
 #include "log/block_masks.h"
+#include "log/marker_scan_blocks.h"
 
 namespace veltrace {
 
@@ -12,65 +13,33 @@ namespace {
 
 constexpr std::uint64_t kNotStarted = UINT64_MAX;
 
+struct Sse2Masks {
+    static BlockMasks of(const char* block) { return fullBlockMasksSse2(block); }
+};
+
 bool isBreak(char c) {
     return c == '\r' || c == '\n' || c == '\0';
 }
 
-std::uint64_t bitsBelow(unsigned bit) {
-    return (std::uint64_t{1} << bit) - 1;
-}
-
 }  // namespace
 
-// Most blocks hold no "B" at a line's second character: for them the scan is a handful of
-// vector compares and a popcount. The popcount instruction is chosen where the processor has it.
-#if defined(__x86_64__)
-__attribute__((target_clones("popcnt", "default")))
+void MarkerScanner::scanBlocks(std::size_t limit) {
+#if defined(VELTRACE_HAVE_AVX2_SCAN)
+    static const bool avx2 = processorHasAvx2();
+    if (avx2) {
+        scanBlocksAvx2(limit);
+        return;
+    }
 #endif
- void MarkerScanner::scanBlocks(
-    std::size_t limit) {
-    static const FullBlockMasks fullMasks = fullBlockMasks();
-    for (std::size_t block = 0; block < limit; block += 64) {
-        const std::size_t blockSize = std::min<std::size_t>(64, limit - block);
-        BlockMasks masks = blockSize == 64 ? fullMasks(window_ + block)
-                                           : partialBlockMasks(window_ + block, blockSize);
-        std::uint64_t nulAt = 64;
-        if (masks.nul != 0) [[unlikely]] {
-            // The text ends at its first NUL: nothing after it counts.
-            nulAt = static_cast<unsigned>(__builtin_ctzll(masks.nul));
-            const std::uint64_t keep = bitsBelow(static_cast<unsigned>(nulAt));
-            masks.cr &= keep;
-            masks.lf &= keep;
-            masks.b &= keep;
-        }
-        const std::uint64_t pairLf = masks.lf & ((masks.cr << 1) | crBefore_);
-        const std::uint64_t ends = masks.cr | (masks.lf & ~pairLf);
-        crBefore_ = (masks.cr >> (blockSize - 1)) & 1;
+    scanBlocksWith<Sse2Masks>(limit);
+}
 
-        for (std::uint64_t candidates = masks.b; candidates != 0; candidates &= candidates - 1) {
-            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(candidates));
-            if (!isMarkerAt(block + bit)) {
-                continue;
-            }
-            const std::uint64_t line =
-                lineNumber_ +
-                static_cast<std::uint64_t>(__builtin_popcountll(ends & bitsBelow(bit)));
-            const std::uint64_t where = windowOffset_ + block + bit;
-            messages_.push_back({line, where - 1, 0, 0});
-            SummarySearch search{messages_.size() - 1, 2, false, kNotStarted, where + 4};
-            if (!advance(search)) {
-                searches_[searchCount_++] = search;
-            }
-        }
-        lineNumber_ += static_cast<std::uint64_t>(__builtin_popcountll(ends));
-        if (const std::uint64_t breaks = masks.cr | masks.lf; breaks != 0) {
-            lineStart_ =
-                windowOffset_ + block + (63 - static_cast<unsigned>(__builtin_clzll(breaks))) + 1;
-        }
-        if (nulAt < 64) [[unlikely]] {
-            finishText(windowOffset_ + block + nulAt);
-            return;
-        }
+void MarkerScanner::markerFound(std::size_t at, std::uint64_t line) {
+    const std::uint64_t where = windowOffset_ + at;  // the "B", the line's second character
+    messages_.push_back({line, where - 1, 0, 0});
+    SummarySearch search{messages_.size() - 1, 2, false, kNotStarted, where + 4};
+    if (!advance(search)) {
+        searches_[searchCount_++] = search;
     }
 }
 

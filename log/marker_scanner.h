@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "log/block_masks.h"
 #include "log/log_index.h"
 
 namespace veltrace {
@@ -50,6 +51,10 @@ private:
     };
 
     void scanBlocks(std::size_t limit);
+    template <typename FullMasks>
+    void scanBlocksWith(std::size_t limit);
+    void scanBlocksAvx2(std::size_t limit);
+    void markerFound(std::size_t at, std::uint64_t line);
     bool isMarkerAt(std::size_t at) const;
     // Follows the search as far as the window allows; true when its summary line is known.
     bool advance(SummarySearch& search);

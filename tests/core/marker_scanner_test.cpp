@@ -128,8 +128,11 @@ TEST(MarkerScanner, BlockMasksAgreeAcrossInstructionSets) {
             c = bytes[random() % std::size(bytes)];
         }
         const BlockMasks reference = partialBlockMasks(block, 64);
-        std::vector<FullBlockMasks> variants = {fullBlockMasksSse2, fullBlockMasks()};
-        for (const FullBlockMasks variant : variants) {
+        std::vector<BlockMasks (*)(const char*)> variants = {fullBlockMasksSse2};
+        if (processorHasAvx2()) {
+            variants.push_back(fullBlockMasksAvx2);
+        }
+        for (const auto variant : variants) {
             const BlockMasks masks = variant(block);
             EXPECT_EQ(masks.cr, reference.cr);
             EXPECT_EQ(masks.lf, reference.lf);
