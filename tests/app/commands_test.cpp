@@ -257,21 +257,28 @@ void CommandsTest::sendMailsTheTopPaneLineByLine() {
     const QString record = fixture.programFolder() + "body.txt";
     QFile script(bin + "/xdg-email");
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nwhile [ \"$1\" != --body ]; do shift; done\nprintf '%s' \"$2\" > '" +
-                 record.toUtf8() + "'\n");
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + record.toUtf8() + "'\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PATH", (bin + ":" + qgetenv("PATH")).toUtf8());
 
-    const QString log = fixture.writeLog("a.log", logText(layeredMessages()));
+    auto sentArguments = [&record] {
+        QFile sent(record);
+        return sent.open(QIODevice::ReadOnly) ? sent.readAll() : QByteArray("nothing sent");
+    };
     auto windows = fixture.start();
-    windows->formLog->OpenFile(log);
     ModalAnswerer answerer;
+
+    // No log open: an empty top pane opens a new mail without a body.
     child<QAction>(windows->formLog.get(), "FileSend1")->trigger();
+    QCOMPARE(sentArguments(), QByteArray("0\n"));
+
+    // A message of three layers: only the top pane's lines, each ended by LF.
+    windows->formLog->OpenFile(fixture.writeLog("a.log", logText(layeredMessages())));
+    child<QAction>(windows->formLog.get(), "FileSend1")->trigger();
+    QCOMPARE(sentArguments(),
+             QByteArray("2\n--body\nLAPD      Q.921 data link (=command)\n  SAPI    | 0\n\n"));
     QVERIFY(answerer.boxes().empty());
-    QFile sent(record);
-    QVERIFY(sent.open(QIODevice::ReadOnly));
-    QCOMPARE(sent.readAll(), QByteArray("LAPD      Q.921 data link (=command)\n  SAPI    | 0\n"));
 }
 
 void CommandsTest::aboutAndRunAwkShowTheirDialogsModally() {
