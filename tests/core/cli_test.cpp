@@ -31,7 +31,7 @@ protected:
     CliRun cli(const std::vector<std::string>& args) {
         std::string command = quoted(VELTRACE_CLI_PATH);
         for (const auto& arg : args) {
-            command += " " + quoted(arg);
+            command.append(" ").append(quoted(arg));
         }
         const std::string errPath = dir_.path() + "/stderr.txt";
         command += " 2>" + quoted(errPath);

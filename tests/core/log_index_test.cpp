@@ -100,9 +100,10 @@ TEST_F(LogIndexTest, ChunkBoundariesChangeNothing) {
     std::string filler;
     for (int i = 0; i < 9000; ++i) {
         expected.push_back(lines.size());
-        lines.push_back("=BITM= " + std::to_string(i));
+        const std::string number = std::to_string(i);
+        lines.push_back("=BITM= " + number);
         lines.push_back("");
-        lines.push_back(" " + std::to_string(i) + "  NT  1  0  0  P  M  x");
+        lines.push_back(" " + number + "  NT  1  0  0  P  M  x");
         filler.assign(static_cast<std::size_t>((i * 37) % 700), 'f');
         lines.push_back("LAPD (=layer) " + filler);
     }
