@@ -7,10 +7,16 @@ namespace veltrace {
 
 std::vector<std::string_view> splitLineViews(std::string_view text) {
     std::vector<std::string_view> lines;
-    LineScanner scanner(
-        [&](const ScannedLine& line) { lines.push_back(text.substr(line.start, line.length())); });
-    scanner.feed(text.data(), text.size());
-    scanner.finish();
+    const char* const end = text.data() + text.size();
+    // A NUL where a line would start ends the text without a further, empty line.
+    for (const char* line = text.data(); line < end && *line != '\0';) {
+        const char* lineEnd = findLineEndOrNul(line, end);
+        lines.emplace_back(line, static_cast<std::size_t>(lineEnd - line));
+        if (lineEnd == end || *lineEnd == '\0') {
+            break;
+        }
+        line = lineEnd + (lineEnd[0] == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n' ? 2 : 1);
+    }
     return lines;
 }
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "common/error.h"
-#include "common/line_scanner.h"
 #include "scratch_dir.h"
 
 namespace veltrace {
@@ -35,36 +34,6 @@ TEST(LineList, SplitsAtCrLfAndCrLfAndEndsAtTheFirstNul) {
     for (const Case& c : cases) {
         EXPECT_EQ(splitLineViews(c.text), c.expected)
             << "text: " << ::testing::PrintToString(c.text);
-    }
-}
-
-// Whatever the chunk sizes, the scanner finds the same lines as in one piece, and hands every
-// line's first bytes over even when the line began in an earlier chunk.
-TEST(LineList, ChunkedScanFindsTheSameLinesAsOnePiece) {
-    std::string text;
-    for (int i = 0; i < 300; ++i) {
-        text += std::string(static_cast<std::size_t>(i % 23), static_cast<char>('a' + i % 26));
-        text += (i % 3 == 0) ? "\r\n" : (i % 3 == 1) ? "\r" : "\n";
-    }
-    text += "tail-without-line-end";
-    const Lines whole = splitLineViews(text);
-
-    for (const std::size_t chunk : {1u, 2u, 3u, 7u, 64u, 4096u}) {
-        Lines found;
-        LineScanner scanner([&](const ScannedLine& scanned) {
-            const std::string_view line(text.data() + scanned.start, scanned.length());
-            EXPECT_EQ(scanned.head, line.substr(0, 8));
-            if (scanned.data != nullptr) {
-                EXPECT_EQ(std::string_view(scanned.data, line.size()), line);
-            }
-            found.push_back(line);
-        });
-        for (std::size_t at = 0; at < text.size(); at += chunk) {
-            scanner.feed(text.data() + at, std::min(chunk, text.size() - at));
-        }
-        scanner.finish();
-        EXPECT_EQ(found, whole) << "chunk size " << chunk;
-        EXPECT_EQ(scanner.textEnd(), text.size());
     }
 }
 

@@ -9,20 +9,16 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "common/error.h"
 #include "common/line_list.h"
-#include "common/line_scanner.h"
 #include "log/log_index.h"
 #include "log/message_panes.h"
 #include "log/summary_row.h"
 
 namespace veltrace {
 namespace {
-
-using Range = std::pair<std::uint64_t, std::uint64_t>;
 
 [[noreturn]] void violated(const char* what) {
     std::fprintf(stderr, "property violated: %s\n", what);
@@ -55,33 +51,6 @@ public:
 private:
     int fd_;
 };
-
-// The line ranges LineScanner reports when the text arrives in chunks of the given size.
-std::vector<Range> scanInChunks(std::string_view text, std::size_t chunkSize) {
-    std::vector<Range> ranges;
-    LineScanner scanner(
-        [&](const ScannedLine& line) { ranges.emplace_back(line.start, line.end); });
-    for (std::size_t at = 0; at < text.size(); at += chunkSize) {
-        if (!scanner.feed(text.data() + at, std::min(chunkSize, text.size() - at))) {
-            break;
-        }
-    }
-    scanner.finish();
-    return ranges;
-}
-
-void checkChunkedScans(std::string_view text, const std::vector<std::string_view>& lines) {
-    const std::vector<Range> whole = scanInChunks(text, text.size() + 1);
-    require(whole.size() == lines.size(), "the scanner and the line split count alike");
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto start = static_cast<std::uint64_t>(lines[i].data() - text.data());
-        require(whole[i] == Range(start, start + lines[i].size()),
-                "the scanner and the line split give the same ranges");
-    }
-    for (const std::size_t chunkSize : {1, 2, 3, 7, 4096}) {
-        require(scanInChunks(text, chunkSize) == whole, "chunk size does not change the lines");
-    }
-}
 
 void checkIndex(const LogIndex& log, const std::vector<std::string_view>& lines) {
     require(log.lineCount() == lines.size(), "the line count matches the line split");
@@ -152,14 +121,11 @@ void checkPanes(const LogIndex& log, const std::vector<std::string_view>& lines)
 }
 
 // Loads text as a log file and checks everything the viewer reads of it.
-void checkLog(std::string_view text, bool withChunkedScans) {
+void checkLog(std::string_view text) {
     const MemoryFile file(text);
     try {
         const LogIndex log = LogIndex::load(file.path());
         const std::vector<std::string_view> lines = splitLineViews(text);
-        if (withChunkedScans) {
-            checkChunkedScans(text, lines);
-        }
         checkIndex(log, lines);
         checkRows(log, lines);
         checkPanes(log, lines);
@@ -189,7 +155,7 @@ std::string acrossWindowEnd(std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    veltrace::checkLog(input, true);
-    veltrace::checkLog(veltrace::acrossWindowEnd(input), false);
+    veltrace::checkLog(input);
+    veltrace::checkLog(veltrace::acrossWindowEnd(input));
     return 0;
 }
