@@ -15,6 +15,7 @@
 #include "app/support/busy_cursor.h"
 #include "app/support/error_report.h"
 #include "app/support/latin1.h"
+#include "common/text_ops.h"
 #include "log/log_index.h"
 #include "scripting/result_window.h"
 #include "scripting/script_dialog.h"
@@ -22,7 +23,7 @@
 namespace {
 
 QString fileNamePart(const QString& path) {
-    return path.mid(path.lastIndexOf(u'/') + 1);
+    return veltrace::fromFilePath(veltrace::fileNamePart(veltrace::toFilePath(path)));
 }
 
 QString firstDroppedFile(const QMimeData* drop) {
