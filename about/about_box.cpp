@@ -10,7 +10,7 @@
 #include "about/frame_shape.h"
 #include "about/mail_handler.h"
 #include "about/web_link.h"
-#include "app/support/error_report.h"
+#include "gui/error_report.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <QThread>
 
 #include "about/redirect_page.h"
-#include "app/support/busy_cursor.h"
-#include "app/support/latin1.h"
 #include "common/line_list.h"
 #include "common/temp_dir.h"
+#include "gui/busy_cursor.h"
+#include "gui/latin1.h"
 
 namespace veltrace {
 

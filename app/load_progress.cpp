@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QProgressDialog>
 
-#include "app/support/error_report.h"
+#include "gui/error_report.h"
 
 namespace {
 constexpr int kSteps = 1000;

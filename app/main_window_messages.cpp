@@ -5,8 +5,8 @@
 #include <QSplitter>
 
 #include "app/main_window.h"
-#include "app/support/error_report.h"
-#include "app/support/latin1.h"
+#include "gui/error_report.h"
+#include "gui/latin1.h"
 #include "log/log_index.h"
 #include "log/message_panes.h"
 #include "log/time_key.h"

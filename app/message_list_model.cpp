@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/support/latin1.h"
+#include "gui/latin1.h"
 #include "log/log_index.h"
 
 MessageListModel::MessageListModel(QObject* parent) : QAbstractListModel(parent) {}

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/support/latin1.h"
 #include "common/line_list.h"
+#include "gui/latin1.h"
 
 namespace {
 

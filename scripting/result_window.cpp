@@ -8,10 +8,10 @@
 #include <QMenuBar>
 #include <QShowEvent>
 
-#include "app/support/error_report.h"
-#include "app/support/latin1.h"
 #include "common/error.h"
 #include "common/file_io.h"
+#include "gui/error_report.h"
+#include "gui/latin1.h"
 #include "log/time_key.h"
 #include "scripting/result_lines_model.h"
 #include "scripting/script_dialog.h"

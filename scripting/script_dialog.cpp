@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "app/support/error_report.h"
-#include "app/support/latin1.h"
 #include "common/error.h"
 #include "common/file_io.h"
 #include "common/temp_dir.h"
+#include "gui/error_report.h"
+#include "gui/latin1.h"
 #include "scripting/result_window.h"
 #include "scripting/script_rules.h"
 

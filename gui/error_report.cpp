@@ -1,4 +1,4 @@
-#include "app/support/error_report.h"
+#include "gui/error_report.h"
 
 #include <QMessageBox>
 
