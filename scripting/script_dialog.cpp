@@ -27,6 +27,7 @@
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "scripting/result_window.h"
+#include "scripting/script_folder.h"
 #include "scripting/script_rules.h"
 
 namespace {
@@ -52,6 +53,7 @@ TFormAwkSelect::TFormAwkSelect(const QString& programFolder, TFormAwkResult* res
                                QWidget* parent)
     : QDialog(parent),
       programFolder_(programFolder),
+      scriptFolder_(scriptFolder(programFolder)),
       listFolder_(QDir::currentPath()),
       resultWindow_(resultWindow),
       FileListBox1(new QListWidget(this)),
@@ -140,10 +142,18 @@ QString TFormAwkSelect::outputPath() const {
     return Label2->text();
 }
 
+void TFormAwkSelect::selectScript(const QString& name) {
+    const QList<QListWidgetItem*> found = FileListBox1->findItems(name, Qt::MatchExactly);
+    if (!found.isEmpty()) {
+        FileListBox1->setCurrentItem(found.first());
+    }
+}
+
 void TFormAwkSelect::FormCreate() {
-    const QString scriptFolder = programFolder_ + "awk";
-    enterFolder(scriptFolder);
-    listFolder_ = scriptFolder;
+    prepareScriptFolder(programFolder_);
+    const QString folder = scriptFolder_.chopped(1);
+    enterFolder(folder);
+    listFolder_ = folder;
     readEntries();
     if (FileListBox1->count() > 0) {
         FileListBox1->setCurrentRow(0);
@@ -279,7 +289,7 @@ void TFormAwkSelect::btnNewAwkClick() {
         veltrace::toLatin1(locale.toString(now.date(), QLocale::ShortFormat)),
         veltrace::toLatin1(locale.toString(now.time(), QLocale::LongFormat)));
     const QString path =
-        programFolder_ + "awk/" +
+        scriptFolder_ +
         veltrace::fromFilePath(veltrace::scriptFileName(veltrace::toFilePath(input.textValue())));
     const QFileInfo existing(path);
     if (existing.exists() && !existing.isDir() && !confirmReplacing(path)) {
@@ -300,7 +310,7 @@ bool TFormAwkSelect::confirmReplacing(const QString& path) {
 }
 
 void TFormAwkSelect::btnHelpAwkClick() {
-    openWithDesktop(programFolder_ + "awk/help/gawk.html");
+    openWithDesktop(scriptFolder_ + "help/gawk.html");
 }
 
 void TFormAwkSelect::btnUpdateFilesClick() {

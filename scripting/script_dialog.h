@@ -15,14 +15,20 @@ class TFormAwkResult;
 class TFormAwkSelect : public QDialog {
     Q_OBJECT
 public:
-    // programFolder ends with "/"; the scripts live in its "awk/" folder. A missing script
-    // folder is reported here, and the dialog then lists the folder that is current now.
+    // programFolder ends with "/"; the scripts live in its script folder (script_folder.h),
+    // which an installed program makes and fills here. A missing script folder is reported
+    // here, and the dialog then lists the folder that is current now.
     TFormAwkSelect(const QString& programFolder, TFormAwkResult* resultWindow,
                    QWidget* parent = nullptr);
 
     QString logPath() const;
     void setLogPath(const QString& path);
     QString outputPath() const;
+
+    // The name of the selected script, or the empty text; selecting a name that is not listed
+    // leaves the selection as it is.
+    QString selectedScript() const { return selectedEntry(); }
+    void selectScript(const QString& name);
 
 signals:
     // A run is about to start: the main window empties its middle pane.
@@ -50,6 +56,7 @@ private:
     void btnUpdateFilesClick();
 
     QString programFolder_;
+    QString scriptFolder_;
     QString listFolder_;
     bool entriesRead_ = false;
     TFormAwkResult* resultWindow_;

@@ -23,6 +23,7 @@
 #include "script_fixture.h"
 #include "scripting/result_window.h"
 #include "scripting/script_dialog.h"
+#include "tests/about/scoped_env.h"
 
 namespace {
 
@@ -126,22 +127,92 @@ private slots:
     }
 
     void missingScriptFolderIsReportedAndStartUpGoesOn() {
+        // Without "awk/" beside it the program counts as installed and makes the user's own
+        // script folder, which here cannot be made: a file stands where a folder should be.
         QTemporaryDir programWithoutScripts;
         QTemporaryDir startFolder;
         ProgramFolder::write(startFolder.filePath("here.awk"), "{ print }\n");
+        ProgramFolder::write(startFolder.filePath("data"), "not a folder\n");
+        const veltrace::testing::ScopedEnv dataHome("XDG_DATA_HOME",
+                                                    startFolder.filePath("data").toLocal8Bit());
         QDir::setCurrent(startFolder.path());
 
         ModalAnswer report("ErrorReport", [](QWidget* box) { box->close(); });
         TFormAwkResult result;
         TFormAwkSelect dialog(programWithoutScripts.path() + "/", &result);
         QVERIFY(report.seen());
-        QVERIFY2(report.text().contains(programWithoutScripts.path() + "/awk"),
+        QVERIFY2(report.text().contains(startFolder.filePath("data") + "/veltrace/awk"),
                  qPrintable(report.text()));
         QCOMPARE(canonical(QDir::currentPath()), canonical(startFolder.path()));
 
         dialog.show();
         QCOMPARE(listed(dialog), QStringList({"here.awk"}));
         QCOMPARE(selected(dialog), QString());
+    }
+
+    // An installed program: the ready scripts below share/, the user's own folder below the
+    // data home, made and filled at start-up without replacing a file the user has there.
+    void installedProgramWorksInTheUsersOwnScriptFolder() {
+        QTemporaryDir prefix;
+        QTemporaryDir dataHome;
+        const QString ready = prefix.path() + "/share/veltrace/awk/";
+        QDir().mkpath(ready + "help");
+        QDir().mkpath(prefix.path() + "/bin");
+        ProgramFolder::write(ready + "times.awk", kTimesScript);
+        ProgramFolder::write(ready + "mine.awk", "# as shipped\n");
+        ProgramFolder::write(ready + "help/gawk.html", "<html></html>\n");
+        const QString own = dataHome.path() + "/veltrace/awk";
+        QDir().mkpath(own);
+        ProgramFolder::write(own + "/mine.awk", "# changed by the user\n");
+        const veltrace::testing::ScopedEnv home("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+        RecordingOpener opener;
+        const QString programFolder = prefix.path() + "/bin/";
+
+        TFormAwkResult result;
+        TFormAwkSelect dialog(programFolder, &result);
+        QCOMPARE(listed(dialog), QStringList({"mine.awk", "times.awk"}));
+        QCOMPARE(ProgramFolder::read(own + "/mine.awk"), QByteArray("# changed by the user\n"));
+        QCOMPARE(ProgramFolder::read(own + "/help/gawk.html"), QByteArray("<html></html>\n"));
+        QVERIFY(!QDir(prefix.path() + "/bin/awk").exists());
+
+        click(dialog, "btnExplorer");
+        click(dialog, "btnHelpAwk");
+        QTRY_COMPARE(opener.calls(), QStringList({own, "--", own + "/help/gawk.html", "--"}));
+
+        ModalAnswer name("NewScriptName", [](QWidget* input) {
+            static_cast<QInputDialog*>(input)->setTextValue("fresh");
+            static_cast<QInputDialog*>(input)->accept();
+        });
+        click(dialog, "btnNewAwk");
+        QVERIFY(name.seen());
+        QVERIFY(ProgramFolder::read(own + "/fresh.awk").startsWith("# AWK-Script"));
+
+        QTemporaryDir logs;
+        const QString log = logs.filePath("small.log");
+        ProgramFolder::write(log, smallLog());
+        dialog.setLogPath(log);
+        select(dialog, "times.awk");
+        click(dialog, "btnRunAwk");
+        QVERIFY(ProgramFolder::read(own + "/a_w_k.bat").startsWith("gawk -f 'times.awk'"));
+        QCOMPARE(resultLines(result).size(), 4);
+    }
+
+    void aScriptFolderBesideTheProgramThatIsReadOnlyIsLeftAlone() {
+        if (::geteuid() == 0) {
+            QSKIP("every folder is writable for root");
+        }
+        ProgramFolder program;
+        program.addScript("beside.awk", "{ print }\n");
+        QTemporaryDir dataHome;
+        const veltrace::testing::ScopedEnv home("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+        QFile(program.scriptFolder()).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+        QCOMPARE(listed(dialog), QStringList());
+        QVERIFY(QDir(dataHome.path() + "/veltrace/awk").exists());
+        QFile(program.scriptFolder())
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     void newScriptIsWrittenFromTheTemplateOpenedAndListed() {
