@@ -309,7 +309,9 @@ void TFormLog::showEvent(QShowEvent* event) {
     alignHeading();
     if (!shownBefore_) {
         shownBefore_ = true;
-        fitOuterSize();
+        if (designedSizeOnShow_) {
+            fitOuterSize();
+        }
         FormShow();
     }
 }
@@ -318,6 +320,29 @@ void TFormLog::fitOuterSize() {
     // The window's size counts its frame; the frame is known once the window exists.
     const QMargins frame = windowHandle()->frameMargins();
     resize(kOuterSize.shrunkBy(frame));
+}
+
+void TFormLog::resetLayout() {
+    showNormal();
+    move(29, 0);
+    if (windowHandle() != nullptr) {
+        fitOuterSize();
+    } else {
+        resize(kOuterSize);
+    }
+    paneSplitter_->setSizes({164, 32, 119, 272});
+    if (ToolBar1->isHidden()) {
+        mnuToolBarVisibleClick();
+    }
+}
+
+bool TFormLog::restoreRememberedGeometry(const QByteArray& geometry) {
+    // Qt moves a place that lies off every screen back onto the nearest one.
+    if (!restoreGeometry(geometry)) {
+        return false;
+    }
+    designedSizeOnShow_ = false;
+    return true;
 }
 
 void TFormLog::closeEvent(QCloseEvent* event) {

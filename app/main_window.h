@@ -47,6 +47,13 @@ public:
     // Shows the selected message in the three panes.
     void readMsgContent();
 
+    // Puts the window, its panes and its tool bar back as designed.
+    void resetLayout();
+
+    // Takes a remembered place, size and state (from QWidget::saveGeometry) instead of the
+    // designed ones; false, and the designed ones stay, when the bytes hold none.
+    bool restoreRememberedGeometry(const QByteArray& geometry);
+
     // How long a load runs before it shows its progress.
     void setProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
 
@@ -58,6 +65,9 @@ public slots:
 signals:
     // A log was opened and its first message is shown.
     void firstMessageShown();
+
+    // The log at path was read and is listed, with or without messages.
+    void logOpened(const QString& path);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -123,5 +133,6 @@ private:
     QString commandLineName_;
     QString startFolder_;
     bool shownBefore_ = false;
+    bool designedSizeOnShow_ = true;
     std::chrono::milliseconds progressDelay_{500};
 };

@@ -129,6 +129,7 @@ void TFormLog::OpenFile(const QString& path) {
         RichEdit3->clear();
         setWindowTitle(QString::fromUtf8(veltrace::kApplicationTitle) + " - " + fileNamePart(path));
     }
+    emit logOpened(path);
     if (log().messageCount() > 0) {
         selectRowByProgram(0);
         ListBox1Click();

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QListView>
 #include <QMenuBar>
@@ -37,8 +39,7 @@ TFormAwkResult::TFormAwkResult(QWidget* parent)
     QFont windowFont = QApplication::font();
     windowFont.setPixelSize(11);
     setFont(windowFont);
-    move(192, 107);
-    resize(696, 480);
+    resetPlace();
 
     ListBox1->setObjectName("ListBox1");
     ListBox1->setFont(listFont());
@@ -63,6 +64,11 @@ TFormAwkResult::TFormAwkResult(QWidget* parent)
 }
 
 TFormAwkResult::~TFormAwkResult() = default;
+
+void TFormAwkResult::resetPlace() {
+    move(192, 107);
+    resize(696, 480);
+}
 
 void TFormAwkResult::buildMenu() {
     QMenuBar* MainMenu1 = menuBar();
@@ -148,7 +154,8 @@ int TFormAwkResult::selectedRow() const {
 }
 
 QString TFormAwkResult::chooseSaveFileName(const QString& proposal) {
-    return QFileDialog::getSaveFileName(this, QString(), proposal);
+    return QFileDialog::getSaveFileName(
+        this, QString(), saveFolder_.isEmpty() ? proposal : QDir(saveFolder_).filePath(proposal));
 }
 
 void TFormAwkResult::mnuSaveClick() {
@@ -161,6 +168,7 @@ void TFormAwkResult::mnuSaveClick() {
         return;
     }
     veltrace::writeWholeFile(veltrace::toFilePath(path), lines_->joinedText());
+    saveFolder_ = QFileInfo(path).absolutePath();
 }
 
 void TFormAwkResult::mnuCopyLineClick() {

@@ -24,6 +24,14 @@ public:
     // be read is reported and the list keeps its lines.
     void loadOutput();
 
+    // Puts the window at its designed place and size.
+    void resetPlace();
+
+    // The folder the save dialog opens in: the folder of the last saved result, or the
+    // current one while it is empty.
+    QString saveFolder() const { return saveFolder_; }
+    void setSaveFolder(const QString& folder) { saveFolder_ = folder; }
+
     // Selects the first result line that carries key within its first 20 characters, without
     // running the window's own click handling. Does nothing for an empty key or no such line.
     void selectLineCarryingKey(const QByteArray& key);
@@ -53,4 +61,5 @@ private:
     ResultLinesModel* lines_;
     QListView* ListBox1;
     bool selectingByProgram_ = false;
+    QString saveFolder_;
 };

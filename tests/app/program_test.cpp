@@ -21,6 +21,8 @@ void ProgramTest::timedStartShowsTheFirstMessageAndEnds() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("VELTRACE_OPEN_TIMING", "1");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // The program remembers its logs; the user's own settings stay out of the test.
+    environment.insert("XDG_CONFIG_HOME", fixture.programFolder() + "config");
     viewer.setProcessEnvironment(environment);
     // The shell split the name at its blank; the program joins the words again.
     viewer.start(VELTRACE_VIEWER_PATH, QFileInfo(log).absoluteFilePath().split(' '));
