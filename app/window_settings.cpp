@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
@@ -82,8 +83,8 @@ void WindowSettings::restore() {
     if (!openFolder_.isEmpty()) {
         open->setDirectory(openFolder_);
     }
-    connect(open, &QFileDialog::accepted, this,
-            [this, open] { openFolder_ = open->directory().absolutePath(); });
+    connect(open, &QFileDialog::fileSelected, this,
+            [this](const QString& file) { openFolder_ = QFileInfo(file).absolutePath(); });
     windows_.formAwkSelect->selectScript(settings.value("scripts/selected").toString());
 }
 

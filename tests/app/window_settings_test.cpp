@@ -99,8 +99,7 @@ void WindowSettingsTest::windowsComeBackAsTheyWereLeft() {
         start.windows->formAwkResult->setGeometry(300, 200, 400, 300);
         start.windows->formAwkResult->setSaveFolder("/tmp");
         auto* open = child<QFileDialog>(form, "OpenDialog");
-        open->setDirectory(logFolder);
-        emit open->accepted();
+        emit open->fileSelected(logFolder + "/x.log");
         start.windows->formAwkSelect->selectScript("b.awk");
         QApplication::processEvents();
         form->close();
