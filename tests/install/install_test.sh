@@ -55,11 +55,13 @@ cp "$root/usr/share/mime/packages/org.example.Veltrace.xml" "$work/data/mime/pac
 update-mime-database "$work/data/mime" >/dev/null
 cp "$sample" "$work/trace"
 printf 'a note\nBITM, not in its columns\n' >"$work/note"
+printf '=BITM=== Record 000001\r\n\r\n 12:00:00.000  TE  0\r\n' >"$work/first"
 query() {
     XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME="$work/data" XDG_DATA_DIRS="$work/data:/usr/share" \
         xdg-mime query filetype "$1"
 }
 [ "$(query "$work/trace")" = "text/x-k1205-log" ] || fail "sample log is $(query "$work/trace")"
+[ "$(query "$work/first")" = "text/x-k1205-log" ] || fail "marker first is $(query "$work/first")"
 [ "$(query "$work/note")" = "text/plain" ] || fail "plain text is $(query "$work/note")"
 
 # A user who has never run the program: the script folder is made and filled, the opened log
