@@ -133,7 +133,7 @@ bool MessageSweep::search(const LogIndex& log, const char* bytes, std::uint64_t 
 void LoadSearch::block(const LogIndex& loaded, std::size_t messagesKnown, const char* bytes,
                        std::size_t size, std::uint64_t offset) {
     const std::size_t count = messagesKnown;
-    if (ended_ || next_ >= count) {
+    if (ended_) {
         return;
     }
     auto report = [this](std::size_t message) {
@@ -142,28 +142,50 @@ void LoadSearch::block(const LogIndex& loaded, std::size_t messagesKnown, const 
         }
         return !ended_;
     };
-    if (!carry_.empty()) {
-        const std::uint64_t carryOffset = loaded.markerOffset(next_);
-        if (next_ + 1 == count) {  // the carried message goes on through this block
-            carry_.insert(carry_.end(), bytes, bytes + size);
-            return;
-        }
-        const auto rest = static_cast<std::size_t>(loaded.markerOffset(next_ + 1) - offset);
-        carry_.insert(carry_.end(), bytes, bytes + rest);
-        sweep_.search(loaded, carry_.data(), carryOffset, carry_.size(), next_, next_ + 1, report);
-        carry_.clear();
-        ++next_;
+    auto carriedFrom = [&](std::size_t message) {
+        return static_cast<std::size_t>(loaded.markerOffset(message) - carryOffset_);
+    };
+    // Messages that start in the carried bytes and have ended by now.
+    std::size_t startedBefore = next_;
+    while (startedBefore < count && loaded.markerOffset(startedBefore) < offset) {
+        ++startedBefore;
     }
-    if (!ended_ && next_ + 1 < count) {
+    if (const std::size_t stop = std::min(startedBefore, count - (count > 0 ? 1 : 0));
+        stop > next_) {
+        const std::uint64_t end = loaded.markerOffset(stop);
+        if (end > offset) {
+            carry_.insert(carry_.end(), bytes, bytes + (end - offset));
+        }
+        const std::size_t from = carriedFrom(next_);
+        sweep_.search(loaded, carry_.data() + from, carryOffset_ + from,
+                      static_cast<std::size_t>(end - carryOffset_) - from, next_, stop, report);
+        next_ = stop;
+        if (end >= offset) {
+            carry_.clear();
+        }
+    }
+    if (ended_) {
+        return;
+    }
+    if (next_ < count && loaded.markerOffset(next_) < offset) {
+        // The carried message goes on through this block.
+        carry_.insert(carry_.end(), bytes, bytes + size);
+        return;
+    }
+    if (next_ + 1 < count) {
         const auto from = static_cast<std::size_t>(loaded.markerOffset(next_) - offset);
         const auto to = static_cast<std::size_t>(loaded.markerOffset(count - 1) - offset);
         sweep_.search(loaded, bytes + from, offset + from, to - from, next_, count - 1, report);
         next_ = count - 1;
     }
-    if (!ended_) {
-        const auto from = static_cast<std::size_t>(loaded.markerOffset(next_) - offset);
-        carry_.assign(bytes + from, bytes + size);
+    // Carried on: the message not ended yet, or the block's last bytes, where the marker line of
+    // a message found in the next block may start.
+    std::size_t keepFrom = size - std::min<std::size_t>(size, kKeptBytes);
+    if (next_ < count) {
+        keepFrom = static_cast<std::size_t>(loaded.markerOffset(next_) - offset);
     }
+    carry_.assign(bytes + keepFrom, bytes + size);
+    carryOffset_ = offset + keepFrom;
 }
 
 void LoadSearch::finish(const LogIndex& log) {
@@ -171,10 +193,10 @@ void LoadSearch::finish(const LogIndex& log) {
     if (ended_ || next_ >= count) {
         return;
     }
-    const std::uint64_t carryOffset = log.markerOffset(next_);
-    carry_.resize(static_cast<std::size_t>(
-        std::min<std::uint64_t>(carry_.size(), log.textEnd() - carryOffset)));
-    sweep_.search(log, carry_.data(), carryOffset, carry_.size(), next_, count,
+    const auto from = static_cast<std::size_t>(log.markerOffset(next_) - carryOffset_);
+    const auto end = static_cast<std::size_t>(
+        std::min<std::uint64_t>(carryOffset_ + carry_.size(), log.textEnd()) - carryOffset_);
+    sweep_.search(log, carry_.data() + from, carryOffset_ + from, end - from, next_, count,
                   [this](std::size_t message) { return sink_(message); });
     carry_ = {};
     next_ = count;

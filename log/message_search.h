@@ -69,15 +69,19 @@ public:
     void finish(const LogIndex& log);
 
 private:
+    // A marker line may start a few bytes before the block in which the load finds it.
+    static constexpr std::size_t kKeptBytes = 8;
+
     MessageSweep sweep_;
     MatchSink sink_;
-    std::size_t next_ = 0;  // the first message not searched yet; its bytes start the carry
-    std::vector<char> carry_;
+    std::size_t next_ = 0;     // the first message not searched yet
+    std::vector<char> carry_;  // the bytes from the marker of next_ (or a few) to the block end
+    std::uint64_t carryOffset_ = 0;
     bool ended_ = false;
 };
 
 // The viewer reads the log in blocks of whole messages of about this size.
-inline constexpr std::uint64_t kSearchBlockBytes = std::uint64_t{4} << 20;
+inline constexpr std::uint64_t kSearchBlockBytes = std::uint64_t{1} << 20;
 
 // Called after each block; returning false cancels the search.
 using SearchProgress = std::function<bool(std::uint64_t bytesDone, std::uint64_t totalBytes)>;

@@ -38,7 +38,8 @@ std::vector<std::size_t> lineByLineMatches(const LogIndex& log, const TextMatche
 }
 
 // Feeds the file to a LoadSearch in blocks of the given sizes, telling it only of the markers
-// that lie before each block's end, as the load does.
+// whose second character lies before each block's end, as the load does: a marker line may
+// start in the block before the one in which it is found.
 std::vector<std::size_t> searchWhileLoading(const LogIndex& log, std::string_view file,
                                             const TextMatcher& matcher,
                                             const std::function<std::size_t()>& nextBlockSize) {
@@ -50,7 +51,7 @@ std::vector<std::size_t> searchWhileLoading(const LogIndex& log, std::string_vie
     std::size_t known = 0;
     for (std::size_t offset = 0; offset < file.size();) {
         const std::size_t size = std::min(nextBlockSize(), file.size() - offset);
-        while (known < log.messageCount() && log.markerOffset(known) < offset + size) {
+        while (known < log.messageCount() && log.markerOffset(known) + 1 < offset + size) {
             ++known;
         }
         search.block(log, known, file.data() + offset, size, offset);
