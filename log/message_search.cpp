@@ -241,12 +241,15 @@ public:
     }
 
     // The last matching message in [from, to), searched block by block from the end.
-    std::optional<std::size_t> lastMatch(std::size_t from, std::size_t to) {
+    std::optional<std::size_t> lastMatch(std::size_t from, std::size_t to,
+                                         const std::function<bool(std::size_t)>& shown) {
         for (std::size_t b = to; b > from;) {
             const std::size_t a = blockStartBefore(b, from);
             std::optional<std::size_t> last;
             search(a, b, [&](std::size_t message) {
-                last = message;
+                if (!shown || shown(message)) {
+                    last = message;
+                }
                 return true;
             });
             if (last) {
@@ -315,7 +318,8 @@ private:
 
 std::optional<FoundMessage> findMessage(const LogIndex& log, const TextMatcher& matcher,
                                         std::size_t start, bool down,
-                                        const SearchProgress& progress, std::uint64_t blockBytes) {
+                                        const SearchProgress& progress, std::uint64_t blockBytes,
+                                        const std::function<bool(std::size_t)>& shown) {
     const std::size_t count = log.messageCount();
     if (count == 0) {
         return std::nullopt;
@@ -325,7 +329,10 @@ std::optional<FoundMessage> findMessage(const LogIndex& log, const TextMatcher& 
     if (down) {
         std::optional<FoundMessage> found;
         auto take = [&](bool wrapped) {
-            return [&found, wrapped](std::size_t message) {
+            return [&found, &shown, wrapped](std::size_t message) {
+                if (shown && !shown(message)) {
+                    return true;
+                }
                 found = FoundMessage{message, wrapped};
                 return false;
             };
@@ -336,10 +343,10 @@ std::optional<FoundMessage> findMessage(const LogIndex& log, const TextMatcher& 
         }
         return std::nullopt;
     }
-    if (const auto before = blocks.lastMatch(0, start)) {
+    if (const auto before = blocks.lastMatch(0, start, shown)) {
         return FoundMessage{*before, false};
     }
-    if (const auto after = blocks.lastMatch(start, count)) {
+    if (const auto after = blocks.lastMatch(start, count, shown)) {
         return FoundMessage{*after, true};
     }
     return std::nullopt;

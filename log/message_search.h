@@ -94,11 +94,13 @@ struct FoundMessage {
 // The first matching message in list order from start on (down) or the last from start back
 // (up), going on from the other end of the log once when the search meets one end; start itself
 // is searched last. Fails with SearchCancelled.
-// The file is read in blocks of whole messages of about blockBytes.
+// Only messages for which shown is true count, when it is given. The file is read in blocks of
+// whole messages of about blockBytes.
 std::optional<FoundMessage> findMessage(const LogIndex& log, const TextMatcher& matcher,
                                         std::size_t start, bool down,
                                         const SearchProgress& progress = {},
-                                        std::uint64_t blockBytes = kSearchBlockBytes);
+                                        std::uint64_t blockBytes = kSearchBlockBytes,
+                                        const std::function<bool(std::size_t)>& shown = {});
 
 // Every matching message in list order, 4 bytes each. Fails with SearchCancelled.
 std::vector<std::uint32_t> filterMessages(const LogIndex& log, const TextMatcher& matcher,
