@@ -81,7 +81,7 @@ private:
 };
 
 // The viewer reads the log in blocks of whole messages of about this size.
-inline constexpr std::uint64_t kSearchBlockBytes = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t kSearchBlockBytes = std::uint64_t{256} << 10;
 
 // Called after each block; returning false cancels the search.
 using SearchProgress = std::function<bool(std::uint64_t bytesDone, std::uint64_t totalBytes)>;

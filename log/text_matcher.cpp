@@ -36,6 +36,27 @@ unsigned char capitalOf(unsigned char folded) {
     return folded;
 }
 
+// How often a byte stands in a log's text, roughly: blanks, digits and small letters fill
+// most lines; capitals less so; punctuation and 8-bit bytes are rare.
+int commonness(unsigned char byte) {
+    if (byte == ' ') {
+        return 6;
+    }
+    if (byte >= '0' && byte <= '9') {
+        return 5;
+    }
+    if (byte >= 'a' && byte <= 'z') {
+        return 4;
+    }
+    if (byte >= 'A' && byte <= 'Z') {
+        return 3;
+    }
+    if (byte == ':' || byte == '.' || byte == '|' || byte == '=' || byte == '(' || byte == ')') {
+        return 2;
+    }
+    return byte < 0x80 ? 1 : 0;
+}
+
 bool equalFolded(const char* text, const char* folded, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         if (kFold[static_cast<unsigned char>(text[i])] != static_cast<unsigned char>(folded[i])) {
@@ -132,6 +153,23 @@ TextMatcher::TextMatcher(const SearchPattern& pattern) : pattern_(pattern) {
         // A line holds no line end and no NUL, and Pos finds no empty text.
         neverMatches_ = folded_.empty() ||
                         folded_.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
+        // The rarest byte, then the rarest other one; on a tie the first and the last place.
+        const auto rank = [this](std::size_t i) {
+            return commonness(static_cast<unsigned char>(folded_[i]));
+        };
+        anchorB_ = folded_.empty() ? 0 : folded_.size() - 1;
+        for (std::size_t i = 0; i < folded_.size(); ++i) {
+            if (rank(i) < rank(anchorA_)) {
+                anchorA_ = i;
+            }
+        }
+        for (std::size_t i = folded_.size(); i-- > 0;) {
+            if (i != anchorA_ && folded_[i] != folded_[anchorA_] &&
+                (anchorB_ == anchorA_ || folded_[anchorB_] == folded_[anchorA_] ||
+                 rank(i) < rank(anchorB_))) {
+                anchorB_ = i;
+            }
+        }
         return;
     }
     expression_ = std::make_unique<Expression>();
@@ -195,8 +233,8 @@ const char* TextMatcher::nextCandidate(const char* begin, const char* end) const
     return neverMatches_ ? end : nextPlain(begin, end);
 }
 
-// The search compares the pattern's first and last byte at 16 or 32 places at once and looks
-// closer only where both agree.
+// The search compares two rare bytes of the pattern at 32 places at once and looks closer only
+// where both agree.
 const char* TextMatcher::nextPlain(const char* begin, const char* end) const {
     const std::size_t n = folded_.size();
     if (static_cast<std::size_t>(end - begin) < n) {
@@ -208,17 +246,18 @@ const char* TextMatcher::nextPlain(const char* begin, const char* end) const {
         return nextPlainAvx2(begin, end);
     }
 #endif
-    const auto first = static_cast<unsigned char>(folded_.front());
-    const auto last = static_cast<unsigned char>(folded_.back());
+    const auto first = static_cast<unsigned char>(folded_[anchorA_]);
+    const auto last = static_cast<unsigned char>(folded_[anchorB_]);
     const char* const lastStart = end - n;
     if (pattern_.matchCase) {
         for (const char* p = begin; p <= lastStart; ++p) {
-            p = static_cast<const char*>(
-                std::memchr(p, first, static_cast<std::size_t>(lastStart - p) + 1));
-            if (p == nullptr) {
+            const char* at = static_cast<const char*>(
+                std::memchr(p + anchorA_, first, static_cast<std::size_t>(lastStart - p) + 1));
+            if (at == nullptr) {
                 return end;
             }
-            if (static_cast<unsigned char>(p[n - 1]) == last &&
+            p = at - anchorA_;
+            if (static_cast<unsigned char>(p[anchorB_]) == last &&
                 std::memcmp(p, folded_.data(), n) == 0) {
                 return p;
             }
@@ -226,8 +265,8 @@ const char* TextMatcher::nextPlain(const char* begin, const char* end) const {
         return end;
     }
     for (const char* p = begin; p <= lastStart; ++p) {
-        if (kFold[static_cast<unsigned char>(*p)] == first &&
-            kFold[static_cast<unsigned char>(p[n - 1])] == last &&
+        if (kFold[static_cast<unsigned char>(p[anchorA_])] == first &&
+            kFold[static_cast<unsigned char>(p[anchorB_])] == last &&
             equalFolded(p, folded_.data(), n)) {
             return p;
         }
@@ -239,8 +278,8 @@ const char* TextMatcher::nextPlain(const char* begin, const char* end) const {
 __attribute__((target("avx2"))) const char* TextMatcher::nextPlainAvx2(const char* begin,
                                                                        const char* end) const {
     const std::size_t n = folded_.size();
-    const auto first = static_cast<unsigned char>(folded_.front());
-    const auto last = static_cast<unsigned char>(folded_.back());
+    const auto first = static_cast<unsigned char>(folded_[anchorA_]);
+    const auto last = static_cast<unsigned char>(folded_[anchorB_]);
     const auto firstCapital = pattern_.matchCase ? first : capitalOf(first);
     const auto lastCapital = pattern_.matchCase ? last : capitalOf(last);
     const __m256i firstA = _mm256_set1_epi8(static_cast<char>(first));
@@ -254,8 +293,8 @@ __attribute__((target("avx2"))) const char* TextMatcher::nextPlainAvx2(const cha
     const char* p = begin;
     // Positions p whose 32 starts and 32 ends both lie inside the range.
     while (static_cast<std::size_t>(end - p) >= n - 1 + 32) {
-        const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 1));
+        const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + anchorA_));
+        const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + anchorB_));
         const __m256i headHit =
             _mm256_or_si256(_mm256_cmpeq_epi8(head, firstA), _mm256_cmpeq_epi8(head, firstB));
         const __m256i tailHit =
@@ -272,8 +311,8 @@ __attribute__((target("avx2"))) const char* TextMatcher::nextPlainAvx2(const cha
         p += 32;
     }
     for (; end - p >= static_cast<std::ptrdiff_t>(n); ++p) {
-        const auto head = static_cast<unsigned char>(*p);
-        const auto tail = static_cast<unsigned char>(p[n - 1]);
+        const auto head = static_cast<unsigned char>(p[anchorA_]);
+        const auto tail = static_cast<unsigned char>(p[anchorB_]);
         if ((head == first || head == firstCapital) && (tail == last || tail == lastCapital) &&
             matchesAt(p)) {
             return p;

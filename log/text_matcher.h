@@ -66,6 +66,10 @@ private:
 
     SearchPattern pattern_;
     std::string folded_;  // the plain pattern as compared: folded when case does not matter
+    // Two places of the plain pattern whose bytes are rare in a log: the quick look compares
+    // them first.
+    std::size_t anchorA_ = 0;
+    std::size_t anchorB_ = 0;
     bool neverMatches_ = false;
     std::unique_ptr<Expression> expression_;
 };

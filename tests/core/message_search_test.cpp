@@ -282,6 +282,8 @@ TEST_F(MessageSearchTest, BlockSearchAgreesWithALineByLineSearchOverRandomLogs) 
         {"(?<!x)ab", true, true},
         {"^$", true, true},
         {"d\\s+a", true, true},
+        {"x (rl", false, false},
+        {"b (=", true, false},
     };
     std::mt19937 random(1205);
     std::vector<std::size_t> matchedPerPattern(std::size(patterns));
