@@ -103,6 +103,7 @@ void TFormLog::findHit(bool down, QWidget* owner) {
     const veltrace::SearchPattern pattern = FindDialog1->pattern();
     FindState& state = *findState_;
     if (pattern.text.empty()) {
+        FindExecute();  // nothing to look for yet: ask for it
         return;
     }
     if (!state.matcher || !samePattern(pattern, state.pattern)) {

@@ -107,6 +107,10 @@ private slots:
 void FindTest::findNextVisitsEveryMatchInOrderAndWrapsOnce() {
     FindFixture f;
     const QString first = "message 1 of 3";
+    // F3 before anything was looked for opens the dialog.
+    child<QAction>(f.form, "FindNext1")->trigger();
+    QVERIFY(child<QDialog>(f.form, "FindDialog1")->isVisible());
+    QCOMPARE(f.place(), (Place{0, first, "", "", ""}));
     f.setFindText("SETUP");
     QCOMPARE(child<QDialog>(f.form, "FindDialog1")->focusWidget(),
              child<QLineEdit>(f.form, "FindText"));
