@@ -9,11 +9,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "gui/latin1.h"
 
 TFindDialog::TFindDialog(QWidget* parent)
     : QDialog(parent),
       findText_(new QLineEdit(this)),
       matchCase_(new QCheckBox("Match &case", this)),
+      regularExpression_(new QCheckBox("&Regular expression", this)),
       up_(new QRadioButton("&Up")),
       down_(new QRadioButton("&Down")) {
     setObjectName("FindDialog1");
@@ -21,6 +25,7 @@ TFindDialog::TFindDialog(QWidget* parent)
     setModal(false);
     findText_->setObjectName("FindText");
     matchCase_->setObjectName("MatchCase");
+    regularExpression_->setObjectName("RegularExpression");
     up_->setObjectName("DirectionUp");
     down_->setObjectName("DirectionDown");
     down_->setChecked(true);
@@ -43,8 +48,25 @@ TFindDialog::TFindDialog(QWidget* parent)
     auto* layout = new QGridLayout(this);
     layout->addWidget(findWhat, 0, 0);
     layout->addWidget(findText_, 0, 1);
-    layout->addWidget(matchCase_, 1, 0);
+    auto* options = new QVBoxLayout;
+    options->addWidget(matchCase_);
+    options->addWidget(regularExpression_);
+    layout->addLayout(options, 1, 0);
     layout->addWidget(direction, 1, 1);
     layout->addWidget(buttons, 0, 2, 2, 1);
     setFixedSize(sizeHint());
+}
+
+veltrace::SearchPattern TFindDialog::pattern() const {
+    return {veltrace::toLatin1(findText_->text()), matchCase_->isChecked(),
+            regularExpression_->isChecked()};
+}
+
+bool TFindDialog::searchesDown() const {
+    return down_->isChecked();
+}
+
+void TFindDialog::focusText() {
+    findText_->setFocus();
+    findText_->selectAll();
 }

@@ -10,8 +10,8 @@ namespace {
 constexpr int kSteps = 1000;
 }
 
-LoadProgress::LoadProgress(QWidget* owner, const QString& fileName, std::chrono::milliseconds delay)
-    : owner_(owner), fileName_(fileName), delay_(delay) {
+LoadProgress::LoadProgress(QWidget* owner, const QString& label, std::chrono::milliseconds delay)
+    : owner_(owner), label_(label), delay_(delay) {
     clock_.start();
 }
 
@@ -22,8 +22,7 @@ bool LoadProgress::report(std::uint64_t bytesRead, std::uint64_t totalBytes) {
         if (clock_.elapsed() < delay_.count()) {
             return true;
         }
-        dialog_ = std::make_unique<QProgressDialog>(QString("Loading %1 ...").arg(fileName_),
-                                                    "Cancel", 0, kSteps, owner_);
+        dialog_ = std::make_unique<QProgressDialog>(label_, "Cancel", 0, kSteps, owner_);
         dialog_->setObjectName("LoadProgress");
         dialog_->setWindowTitle(QString::fromUtf8(veltrace::kApplicationTitle));
         dialog_->setWindowModality(Qt::ApplicationModal);

@@ -9,11 +9,12 @@
 class QProgressDialog;
 class QWidget;
 
-// Keeps a long load from looking frozen: once it has run longer than the delay, a modal window
-// shows the share of bytes read and offers Cancel, and the windows are kept painted.
+// Keeps a long load or search from looking frozen: once it has run longer than the delay, a
+// modal window shows the share of bytes read and offers Cancel, and the windows are kept painted.
 class LoadProgress {
 public:
-    LoadProgress(QWidget* owner, const QString& fileName, std::chrono::milliseconds delay);
+    // label says what runs, e.g. "Loading trace.log ...".
+    LoadProgress(QWidget* owner, const QString& label, std::chrono::milliseconds delay);
     ~LoadProgress();
     LoadProgress(const LoadProgress&) = delete;
     LoadProgress& operator=(const LoadProgress&) = delete;
@@ -23,7 +24,7 @@ public:
 
 private:
     QWidget* owner_;
-    QString fileName_;
+    QString label_;
     std::chrono::milliseconds delay_;
     QElapsedTimer clock_;
     std::unique_ptr<QProgressDialog> dialog_;

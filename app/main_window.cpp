@@ -17,12 +17,14 @@
 
 #include "app/column_heading.h"
 #include "app/find_dialog.h"
+#include "app/find_state.h"
 #include "app/menu_item.h"
 #include "app/message_list_model.h"
 #include "app/pane_edit_actions.h"
 #include "app/pictures.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
+#include "gui/message_filter.h"
 #include "log/log_index.h"
 #include "log/summary_row.h"
 #include "scripting/result_window.h"
@@ -74,7 +76,8 @@ TFormLog::TFormLog(QWidget* parent)
     : QMainWindow(parent),
       actions_(createFormLogActions(this)),
       log_(std::make_unique<veltrace::LogIndex>()),
-      listModel_(new MessageListModel(this)) {
+      messageFilter_(new MessageFilter(this)),
+      listModel_(new MessageListModel(messageFilter_, this)) {
     setObjectName("FormLog");
     setWindowTitle(QString::fromUtf8(veltrace::kApplicationTitle));
     setWindowIcon(picture("window_icon"));
@@ -101,6 +104,7 @@ TFormLog::TFormLog(QWidget* parent)
     OpenDialog->setOption(QFileDialog::HideNameFilterDetails);
 
     FindDialog1 = new TFindDialog(this);
+    createFindTools();
     new PaneEditActions(this, {RichEdit1, RichEdit2, RichEdit3}, actions_.EditCut1,
                         actions_.EditCopy1, actions_.EditPaste1);
     connectHandlers();

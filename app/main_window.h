@@ -5,13 +5,19 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "app/form_log_actions.h"
 #include "app/message_key_lookup.h"
 
 class ColumnHeading;
+class FilterBar;
+struct FindState;
+class MessageFilter;
 class MessageListModel;
+class QLabel;
 class QFileDialog;
 class QListView;
 class QPlainTextEdit;
@@ -54,8 +60,11 @@ public:
     // designed ones; false, and the designed ones stay, when the bytes hold none.
     bool restoreRememberedGeometry(const QByteArray& geometry);
 
-    // How long a load runs before it shows its progress.
+    // How long a load or a search runs before it shows its progress.
     void setProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
+
+    // Which messages the list shows, in which rows: all, or those the filter keeps.
+    const MessageFilter& messageFilter() const { return *messageFilter_; }
 
 public slots:
     // Selects, shows and scrolls to the first message with this time key, without the search
@@ -97,12 +106,26 @@ private:
     void runAwkExecute();
     void FindExecute();
     void FindDialog1Find();
+    // Find, filter and go to, in main_window_find.cpp.
+    void createFindTools();
+    void findHit(bool down, QWidget* owner);
+    void applyFilter();
+    void clearFilter();
+    void logReplaced();
+    void GoToExecute();
+    void updateMessagePosition();
     void mnuToolBarVisibleClick();
     void ListBox1Click();
 
     const veltrace::LogIndex& log() const { return *log_; }
     int selectedRow() const;
     void selectRowByProgram(int row);
+    // The message of the selected row.
+    std::optional<std::size_t> selectedMessage() const;
+    // Selects the message's row and shows it, as a user's choice of it would; a message that
+    // the filter hides is shown in the panes with no row selected.
+    void chooseMessage(std::size_t message, bool asUser);
+    void showMessageContent(std::size_t message);
     void showBottomPane(bool shown);
     void alignHeading();
     void fitOuterSize();
@@ -124,7 +147,13 @@ private:
     TFormAwkResult* FormAwkResult = nullptr;
 
     std::unique_ptr<veltrace::LogIndex> log_;
+    MessageFilter* messageFilter_;
     MessageListModel* listModel_;
+    FilterBar* filterBar_;
+    QLabel* messagePosition_;
+    std::unique_ptr<FindState> findState_;
+    // The message the panes show.
+    std::optional<std::size_t> shownMessage_;
     MessageKeyLookup messageKeys_;
     // Set while the program itself moves the selection, which is no click of the user.
     bool selectingByProgram_ = false;

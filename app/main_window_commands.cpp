@@ -48,13 +48,7 @@ void TFormLog::FindExecute() {
     FindDialog1->show();
     FindDialog1->raise();
     FindDialog1->activateWindow();
-}
-
-void TFormLog::FindDialog1Find() {
-    QMessageBox placeholder(QMessageBox::Information, "Not yet implemented.",
-                            "This will be implemented if requested.", QMessageBox::Ok, FindDialog1);
-    placeholder.setObjectName("FindPlaceholder");
-    placeholder.exec();
+    FindDialog1->focusText();
 }
 
 void TFormLog::mnuToolBarVisibleClick() {

@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
+#include "gui/message_filter.h"
 #include "log/log_index.h"
 #include "log/message_panes.h"
 #include "log/time_key.h"
@@ -39,31 +40,63 @@ void TFormLog::selectRowByProgram(int row) {
     ListBox1->scrollTo(index);
 }
 
+std::optional<std::size_t> TFormLog::selectedMessage() const {
+    const int row = selectedRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= messageFilter_->count()) {
+        return std::nullopt;
+    }
+    return messageFilter_->messageAt(static_cast<std::size_t>(row));
+}
+
+void TFormLog::chooseMessage(std::size_t message, bool asUser) {
+    if (const auto row = messageFilter_->rowOf(message)) {
+        selectRowByProgram(static_cast<int>(*row));
+        if (asUser) {
+            ListBox1Click();
+        } else {
+            readMsgContent();
+        }
+        return;
+    }
+    // Hidden by the filter: the list shows where it would stand, the panes show the message.
+    {
+        const QScopedValueRollback byProgram(selectingByProgram_, true);
+        ListBox1->selectionModel()->clearSelection();
+    }
+    if (const auto near = messageFilter_->nearestRowOf(message)) {
+        ListBox1->scrollTo(ListBox1->model()->index(static_cast<int>(*near), 0));
+    }
+    showMessageContent(message);
+}
+
 void TFormLog::ListBox1Click() {
     readMsgContent();
-    const int row = selectedRow();
-    if (row < 0 || FormAwkResult == nullptr || !FormAwkResult->isVisible()) {
+    const auto message = selectedMessage();
+    if (!message || FormAwkResult == nullptr || !FormAwkResult->isVisible()) {
         return;
     }
     veltrace::SummaryRow summary;
-    log().row(static_cast<std::size_t>(row), summary);
+    log().row(*message, summary);
     const std::string_view key = veltrace::rowTimeKey(summary);
     FormAwkResult->selectLineCarryingKey(
         QByteArray(key.data(), static_cast<qsizetype>(key.size())));
 }
 
 void TFormLog::readMsgContent() {
-    const int row = selectedRow();
-    if (row < 0) {
-        return;
+    if (const auto message = selectedMessage()) {
+        showMessageContent(*message);
     }
+}
+
+void TFormLog::showMessageContent(std::size_t message) {
     veltrace::MessageContent content;
-    const veltrace::PaneTexts panes =
-        veltrace::readMsgContent(log(), static_cast<std::size_t>(row), content);
+    const veltrace::PaneTexts panes = veltrace::readMsgContent(log(), message, content);
     RichEdit1->setPlainText(paneText(panes.top));
     RichEdit2->setPlainText(paneText(panes.middle));
     RichEdit3->setPlainText(paneText(panes.bottom));
     showBottomPane(panes.bottomShown);
+    shownMessage_ = message;
+    updateMessagePosition();
 }
 
 void TFormLog::showBottomPane(bool shown) {
@@ -80,7 +113,6 @@ void TFormLog::selectMessageByTimeKey(const QByteArray& key) {
         if (!row) {
             return;
         }
-        selectRowByProgram(static_cast<int>(*row));
-        readMsgContent();
+        chooseMessage(*row, false);
     });
 }

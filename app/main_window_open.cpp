@@ -16,6 +16,7 @@
 #include "gui/busy_cursor.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
+#include "gui/message_filter.h"
 #include "log/log_index.h"
 #include "scripting/result_window.h"
 #include "scripting/script_dialog.h"
@@ -101,7 +102,8 @@ void TFormLog::FileOpen1Execute() {
 void TFormLog::OpenFile(const QString& path) {
     {
         veltrace::BusyCursor busy;
-        LoadProgress progress(this, fileNamePart(path), progressDelay_);
+        LoadProgress progress(this, QString("Loading %1 ...").arg(fileNamePart(path)),
+                              progressDelay_);
         std::unique_ptr<veltrace::LogIndex> loaded;
         try {
             loaded = std::make_unique<veltrace::LogIndex>(veltrace::LogIndex::load(
@@ -121,9 +123,12 @@ void TFormLog::OpenFile(const QString& path) {
         {
             const QScopedValueRollback byProgram(selectingByProgram_, true);
             listModel_->setLog(loaded.get());
+            messageFilter_->reset(loaded->messageCount());
         }
         log_ = std::move(loaded);
         messageKeys_.clear();
+        shownMessage_.reset();
+        logReplaced();
         RichEdit1->clear();
         RichEdit2->clear();
         RichEdit3->clear();

@@ -4,9 +4,16 @@
 #include <climits>
 
 #include "gui/latin1.h"
+#include "gui/message_filter.h"
 #include "log/log_index.h"
 
-MessageListModel::MessageListModel(QObject* parent) : QAbstractListModel(parent) {}
+MessageListModel::MessageListModel(const MessageFilter* filter, QObject* parent)
+    : QAbstractListModel(parent), filter_(filter) {
+    connect(filter, &MessageFilter::changed, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+}
 
 void MessageListModel::setLog(const veltrace::LogIndex* log) {
     beginResetModel();
@@ -19,7 +26,7 @@ int MessageListModel::rowCount(const QModelIndex& parent) const {
         return 0;
     }
     // A view counts rows in int; no log of this world holds more messages than that.
-    return static_cast<int>(std::min<std::size_t>(log_->messageCount(), INT_MAX));
+    return static_cast<int>(std::min<std::size_t>(filter_->count(), INT_MAX));
 }
 
 QVariant MessageListModel::data(const QModelIndex& index, int role) const {
@@ -32,9 +39,14 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole) {
         return {};
     }
+    const auto listRow = static_cast<std::size_t>(index.row());
+    // Between a new log and the filter's reset for it the two may disagree for a moment.
+    if (listRow >= filter_->count() || filter_->messageAt(listRow) >= log_->messageCount()) {
+        return {};
+    }
     veltrace::SummaryRow row;
     try {
-        log_->row(static_cast<std::size_t>(index.row()), row);
+        log_->row(filter_->messageAt(listRow), row);
     } catch (const veltrace::Error&) {
         // The file changed under the view: the row stays blank, and showing the message
         // reports the change.

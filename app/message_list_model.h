@@ -3,16 +3,19 @@
 #include <QAbstractListModel>
 #include <QSize>
 
+class MessageFilter;
+
 namespace veltrace {
 class LogIndex;
 }
 
-// The message list as a view sees it: one summary row per message, read from the log only when
-// the view shows it, so that a log of millions of messages opens and scrolls at once.
+// The message list as a view sees it: one summary row per shown message, read from the log only
+// when the view shows it, so that a log of millions of messages opens and scrolls at once.
 class MessageListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    explicit MessageListModel(QObject* parent = nullptr);
+    // The filter decides which messages the rows show; it must outlive the model.
+    explicit MessageListModel(const MessageFilter* filter, QObject* parent = nullptr);
 
     // The log whose rows are served; it must outlive its use here. Resets every view.
     void setLog(const veltrace::LogIndex* log);
@@ -25,5 +28,6 @@ public:
 
 private:
     const veltrace::LogIndex* log_ = nullptr;
+    const MessageFilter* filter_;
     QSize rowSize_;
 };

@@ -8,6 +8,8 @@
 #include "common/line_list.h"
 #include "log/log_index.h"
 #include "log/message_panes.h"
+#include "log/message_search.h"
+#include "log/text_matcher.h"
 #include "log/time_key.h"
 #include "log/time_link.h"
 
@@ -117,6 +119,25 @@ void printLinks(const std::string& logPath, const std::string& resultsPath, std:
     for (std::size_t j = 0; j < firstLines.size(); ++j) {
         writeLink('M', j, firstLines[j]);
     }
+}
+
+void printMatches(const std::string& logPath, const std::string& pattern, bool ignoreCase,
+                  bool regularExpression, std::FILE* out) {
+    const TextMatcher matcher(SearchPattern{pattern, !ignoreCase, regularExpression});
+    // The log is indexed and searched in one pass: each block is searched once its markers
+    // are known.
+    LoadSearch search(matcher, [out](std::size_t message) {
+        writeNumber(out, message);
+        std::fputc('\n', out);
+        return true;
+    });
+    const LogIndex log =
+        LogIndex::load(logPath, {}, {},
+                       [&search](const LogIndex& loaded, const char* bytes, std::size_t size,
+                                 std::uint64_t offset) {
+                           search.block(loaded, loaded.messageCount(), bytes, size, offset);
+                       });
+    search.finish(log);
 }
 
 }  // namespace veltrace::cli

@@ -10,5 +10,8 @@ void printRows(const std::string& logPath, std::FILE* out);
 void printIndex(const std::string& logPath, std::FILE* out);
 void printMessage(const std::string& logPath, const std::string& row, std::FILE* out);
 void printLinks(const std::string& logPath, const std::string& resultsPath, std::FILE* out);
+// Fails with veltrace::InvalidPattern before the log is read when the expression is invalid.
+void printMatches(const std::string& logPath, const std::string& pattern, bool ignoreCase,
+                  bool regularExpression, std::FILE* out);
 
 }  // namespace veltrace::cli

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +27,48 @@ Commands:
                      messages: for each result line i "R<i>" TAB the row that choosing
                      it selects, then for each row j "M<j>" TAB the first result line
                      that choosing the row selects; "-" where there is none
+  find [--ignore-case] [--regex] LOG PATTERN
+                     the rows (from 0, in list order) of the messages whose searched text
+                     matches PATTERN, one per line; nothing when none matches. A message's
+                     searched text is its summary line and the lines its panes show, each
+                     line on its own, matched as bytes: PATTERN occurs in the line, or with
+                     --regex the line matches the Perl-compatible expression PATTERN.
+                     --ignore-case compares A-Z and the Latin-1 letters without regard to
+                     case
   --help             this text
 
-Exit status: 0 on success, 1 when a file cannot be read or a row is out of range,
-2 for wrong arguments.
+Exit status: 0 on success (also when find matches nothing), 1 when a file cannot be
+read, a row is out of range or an expression is invalid, 2 for wrong arguments.
 )";
+
+struct FindArguments {
+    bool ignoreCase = false;
+    bool regularExpression = false;
+    std::vector<std::string> operands;
+};
+
+// The words after "find": its options, then LOG and PATTERN; "--" ends the options.
+std::optional<FindArguments> parseFind(const std::vector<std::string>& args) {
+    FindArguments find;
+    bool options = true;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (options && args[i] == "--ignore-case") {
+            find.ignoreCase = true;
+        } else if (options && args[i] == "--regex") {
+            find.regularExpression = true;
+        } else if (options && args[i] == "--") {
+            options = false;
+        } else if (options && args[i].starts_with("--")) {
+            return std::nullopt;
+        } else {
+            find.operands.push_back(args[i]);
+        }
+    }
+    if (find.operands.size() != 2) {
+        return std::nullopt;
+    }
+    return find;
+}
 
 int usageError() {
     std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
@@ -57,6 +95,13 @@ int main(int argc, char** argv) {
             cli::printMessage(args[1], args[2], stdout);
         } else if (args.size() == 3 && args[0] == "link") {
             cli::printLinks(args[1], args[2], stdout);
+        } else if (!args.empty() && args[0] == "find") {
+            const auto find = parseFind(args);
+            if (!find) {
+                return usageError();
+            }
+            cli::printMatches(find->operands[0], find->operands[1], find->ignoreCase,
+                              find->regularExpression, stdout);
         } else {
             return usageError();
         }

@@ -44,7 +44,8 @@ ssize_t readFully(int fd, char* into, std::size_t size, std::uint64_t offset) {
 
 }  // namespace
 
-LogIndex LogIndex::load(const std::string& path, const Progress& progress, const RowSink& onRow) {
+LogIndex LogIndex::load(const std::string& path, const Progress& progress, const RowSink& onRow,
+                        const BlockSink& onBlock) {
     LogIndex index;
     index.path_ = path;
     // Non-blocking, so that a named pipe does not hang the open: it is refused below as no
@@ -107,6 +108,9 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
         const bool atEnd = got == 0;
         const std::size_t limit = atEnd ? filled : filled - std::min(filled, kAhead);
         textGoesOn = scanner.scan(window, limit, filled, windowOffset, atEnd);
+        if (onBlock) {
+            onBlock(index, window, limit, windowOffset);
+        }
         if (progress &&
             !progress(windowOffset + filled, std::max(totalBytes, windowOffset + filled))) {
             throw LoadCancelled();
@@ -154,6 +158,13 @@ void LogIndex::row(std::size_t i, SummaryRow& out) const {
     std::string summary(message.summaryLength, '\0');
     readRange(message.summaryOffset, summary.data(), summary.size());
     buildSummaryRow(summary, out);
+}
+
+std::string LogIndex::summaryLine(std::size_t i) const {
+    const MessageRecord& message = messages_.at(i);
+    std::string summary(message.summaryLength, '\0');
+    readRange(message.summaryOffset, summary.data(), summary.size());
+    return summary;
 }
 
 std::string LogIndex::rowText(std::size_t i) const {

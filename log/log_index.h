@@ -63,12 +63,17 @@ public:
 
     // Called with every message's row, in list order.
     using RowSink = std::function<void(std::size_t, const SummaryRow&)>;
+    // Called with each block of the file once its markers are in the index, for a caller that
+    // searches the log in the same pass: the index as far as it has come, and the block's bytes
+    // and file offset.
+    using BlockSink = std::function<void(const LogIndex& loaded, const char* bytes,
+                                         std::size_t size, std::uint64_t offset)>;
 
     // Reads and indexes the log at path. Fails with the file-open error naming path (a folder
     // included) or with LoadCancelled; either way nothing else changes. With onRow, the rows
     // are built as the log is read, for a caller that wants them all in one pass.
     static LogIndex load(const std::string& path, const Progress& progress = {},
-                         const RowSink& onRow = {});
+                         const RowSink& onRow = {}, const BlockSink& onBlock = {});
 
     // The path as it was given to load.
     const std::string& path() const { return path_; }
@@ -86,6 +91,18 @@ public:
 
     const MessageRecord& record(std::size_t i) const { return messages_[i]; }
 
+    // Byte offset of the marker line of message i.
+    std::uint64_t markerOffset(std::size_t i) const { return messages_[i].markerOffset; }
+
+    // Where the text ends: at its first NUL, or at the end of the file.
+    std::uint64_t textEnd() const { return textEnd_; }
+
+    // The summary line of message i as it stands in the file (empty when it has none).
+    std::string summaryLine(std::size_t i) const;
+
+    // Reads exactly [offset, offset + size) of the file or fails with the file-changed error.
+    void readRange(std::uint64_t offset, char* into, std::size_t size) const;
+
     // The summary row of message i, built from its summary line read back from the file.
     void row(std::size_t i, SummaryRow& out) const;
     std::string rowText(std::size_t i) const;
@@ -99,8 +116,6 @@ public:
     MessageContent readMessage(std::size_t i) const;
 
 private:
-    // Reads exactly [offset, offset + size) or fails with the file-changed error.
-    void readRange(std::uint64_t offset, char* into, std::size_t size) const;
     void checkUnchanged() const;
     [[noreturn]] void failChanged() const;
 

@@ -22,7 +22,6 @@ private slots:
     void f1ShowsTheHelpText();
     void findDialogGoesBesideTheMiddleOfTheWindow_data();
     void findDialogGoesBesideTheMiddleOfTheWindow();
-    void everyFindNextShowsThePlaceholder();
     void toolbarToggleHidesAndShowsWithItsCheckMark();
     void newAndSaveStayDisabledAndSaveAsDoesNothing();
     void editActionsFollowTheFocusedPane();
@@ -82,24 +81,6 @@ void CommandsTest::findDialogGoesBesideTheMiddleOfTheWindow() {
     findDialog->move(dialog + QPoint(50, 50));
     find->trigger();
     QTRY_COMPARE(findDialog->frameGeometry().topLeft(), dialog);
-}
-
-void CommandsTest::everyFindNextShowsThePlaceholder() {
-    AppFixture fixture;
-    auto windows = fixture.start();
-    child<QAction>(windows->formLog.get(), "Find")->trigger();
-    auto* findDialog = child<QDialog>(windows->formLog.get(), "FindDialog1");
-    ModalAnswerer answerer;
-    auto* findNext = child<QPushButton>(findDialog, "FindNextButton");
-    findNext->click();
-    findNext->click();
-    QCOMPARE(answerer.boxes().size(), std::size_t{2});
-    for (const ShownBox& box : answerer.boxes()) {
-        QCOMPARE(box.title, QString("Not yet implemented."));
-        QCOMPARE(box.text, QString("This will be implemented if requested."));
-        QCOMPARE(box.icon, QMessageBox::Information);
-    }
-    QVERIFY(findDialog->isVisible());
 }
 
 void CommandsTest::toolbarToggleHidesAndShowsWithItsCheckMark() {

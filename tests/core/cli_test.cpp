@@ -112,6 +112,26 @@ TEST_F(CliTest, LinkPrintsBothDirections) {
     EXPECT_EQ(run.out, "R0\t1\nR1\t-\nR2\t1\nM0\t-\nM1\t0\n");
 }
 
+TEST_F(CliTest, FindPrintsTheMatchingRowsInAscendingOrder) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"find", log_, "LAPD"}, "0\n1\n"},
+        {{"find", log_, "Layer 3"}, "0\n"},
+        {{"find", log_, "layer 3"}, ""},
+        {{"find", "--ignore-case", log_, "CAF\xc9"}, "0\n"},
+        {{"find", log_, "hidden"}, ""},
+        {{"find", log_, "K1205"}, ""},
+        {{"find", "--regex", log_, "^ 10:00:0[01]"}, "0\n1\n"},
+        {{"find", "--regex", "--ignore-case", log_, "rr\\s+X$"}, "1\n"},
+        {{"find", "--", log_, "--"}, ""},
+    };
+    for (const auto& [args, out] : cases) {
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.status, 0) << args.back() << run.err;
+        EXPECT_EQ(run.out, out) << args.back();
+        EXPECT_EQ(run.err, "");
+    }
+}
+
 TEST_F(CliTest, FailuresAndUsage) {
     const std::string missing = dir_.path() + "/missing.log";
     struct Case {
@@ -129,6 +149,13 @@ TEST_F(CliTest, FailuresAndUsage) {
         {{"rows"}, 2, "Usage: veltrace-cli"},
         {{"show", log_}, 2, "Usage: veltrace-cli"},
         {{"frobnicate", log_}, 2, "Usage: veltrace-cli"},
+        {{"find", log_}, 2, "Usage: veltrace-cli"},
+        {{"find", "--word", log_, "x"}, 2, "Usage: veltrace-cli"},
+        {{"find", log_, "x", "y"}, 2, "Usage: veltrace-cli"},
+        {{"find", missing, "x"}, 1, "veltrace-cli: Datei " + missing},
+        {{"find", "--regex", log_, "(x"},
+         1,
+         "veltrace-cli: Invalid regular expression: missing closing parenthesis at offset 2\n"},
     };
     for (const Case& c : cases) {
         const CliRun run = cli(c.args);
@@ -140,7 +167,8 @@ TEST_F(CliTest, FailuresAndUsage) {
     }
     const CliRun help = cli({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* command : {"rows LOG", "index LOG", "show LOG N", "link LOG RESULTS"}) {
+    for (const char* command : {"rows LOG", "index LOG", "show LOG N", "link LOG RESULTS",
+                                "find [--ignore-case] [--regex] LOG PATTERN"}) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
     }
 }

@@ -1,9 +1,11 @@
 // Fuzz target for reading logs: any bytes must load, give well-formed rows and an index that
-// agrees with the plain line split, and cut every message into panes without failing.
+// agrees with the plain line split, cut every message into panes without failing, and be
+// searched as a line-by-line search of the summary lines and panes would.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "common/line_list.h"
 #include "log/log_index.h"
 #include "log/message_panes.h"
+#include "log/message_search.h"
 #include "log/summary_row.h"
 
 namespace veltrace {
@@ -120,8 +123,55 @@ void checkPanes(const LogIndex& log, const std::vector<std::string_view>& lines)
     }
 }
 
+// The messages whose summary line or pane lines match, taken line by line.
+std::vector<std::size_t> matchesLineByLine(const LogIndex& log, const TextMatcher& matcher) {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < log.messageCount(); ++i) {
+        bool hit = log.msgIndexEntry(i) + 2 < log.lineCount() &&
+                   matcher.findInLine(log.summaryLine(i)).has_value();
+        MessageContent content;
+        const PaneTexts panes = readMsgContent(log, i, content);
+        for (const auto* pane : {&panes.top, &panes.middle, &panes.bottom}) {
+            for (const std::string_view line : *pane) {
+                hit = hit || matcher.findInLine(line).has_value();
+            }
+        }
+        if (hit) {
+            rows.push_back(i);
+        }
+    }
+    return rows;
+}
+
+// The search while loading and the search of a loaded log find what a line-by-line search
+// finds, for a few fixed patterns and one taken from the input.
+void checkSearch(const MemoryFile& file, const LogIndex& log, std::string_view input) {
+    const std::string taken(input.substr(std::min<std::size_t>(input.size(), 1), 3));
+    const SearchPattern patterns[] = {
+        {"(=", true, false}, {"bitm", false, false}, {"^.?$", true, true}, {taken, false, false}};
+    for (const SearchPattern& pattern : patterns) {
+        const TextMatcher matcher(pattern);
+        const std::vector<std::size_t> expected = matchesLineByLine(log, matcher);
+        std::vector<std::size_t> loading;
+        LoadSearch search(matcher, [&](std::size_t message) {
+            loading.push_back(message);
+            return true;
+        });
+        const LogIndex loaded = LogIndex::load(
+            file.path(), {}, {},
+            [&](const LogIndex& soFar, const char* bytes, std::size_t size, std::uint64_t offset) {
+                search.block(soFar, soFar.messageCount(), bytes, size, offset);
+            });
+        search.finish(loaded);
+        require(loading == expected, "the search while loading matches the line-by-line search");
+        const std::vector<std::uint32_t> filtered = filterMessages(log, matcher, {}, 64);
+        require(std::equal(filtered.begin(), filtered.end(), expected.begin(), expected.end()),
+                "the filter matches the line-by-line search");
+    }
+}
+
 // Loads text as a log file and checks everything the viewer reads of it.
-void checkLog(std::string_view text) {
+void checkLog(std::string_view text, std::string_view input) {
     const MemoryFile file(text);
     try {
         const LogIndex log = LogIndex::load(file.path());
@@ -129,6 +179,7 @@ void checkLog(std::string_view text) {
         checkIndex(log, lines);
         checkRows(log, lines);
         checkPanes(log, lines);
+        checkSearch(file, log, input);
     } catch (const Error& error) {
         std::fprintf(stderr, "unexpected failure: %s\n", error.what());
         std::abort();
@@ -155,7 +206,7 @@ std::string acrossWindowEnd(std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    veltrace::checkLog(input);
-    veltrace::checkLog(veltrace::acrossWindowEnd(input));
+    veltrace::checkLog(input, input);
+    veltrace::checkLog(veltrace::acrossWindowEnd(input), input);
     return 0;
 }

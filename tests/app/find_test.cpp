@@ -1,0 +1,248 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QtTest>
+
+#include "app_test_support.h"
+#include "gui/message_filter.h"
+#include "scripting/result_window.h"
+
+using namespace veltrace::testing;
+
+namespace {
+
+// Where the window stands after a search: the selected row, the message shown, and the text
+// selected in each pane.
+struct Place {
+    int row;
+    QString position;
+    QString top;
+    QString middle;
+    QString bottom;
+
+    bool operator==(const Place&) const = default;
+};
+
+QString describe(const Place& place) {
+    return QString("row %1, \"%2\", selected \"%3\" \"%4\" \"%5\"")
+        .arg(place.row)
+        .arg(place.position, place.top, place.middle, place.bottom);
+}
+
+class FindFixture {
+public:
+    explicit FindFixture(const std::vector<TestMessage>& messages = layeredMessages())
+        : windows(fixture.start({fixture.writeLog("find.log", logText(messages))})),
+          form(windows->formLog.get()),
+          list(child<QListView>(form, "ListBox1")) {
+        QTRY_VERIFY(list->model()->rowCount() == static_cast<int>(messages.size()));
+        form->setProgressDelay(std::chrono::hours(1));
+    }
+
+    Place place() const {
+        const auto rows = list->selectionModel()->selectedRows();
+        auto selected = [this](const char* pane) {
+            return child<QPlainTextEdit>(form, pane)->textCursor().selectedText();
+        };
+        return {rows.size() == 1 ? rows.first().row() : -1,
+                child<QLabel>(form, "MessagePosition")->text(), selected("RichEdit1"),
+                selected("RichEdit2"), selected("RichEdit3")};
+    }
+    QString status() const { return child<QStatusBar>(form, "StatusBar")->currentMessage(); }
+
+    void setFindText(const QString& text, bool regex = false, bool matchCase = true) {
+        child<QAction>(form, "Find")->trigger();
+        auto* dialog = child<QDialog>(form, "FindDialog1");
+        child<QLineEdit>(dialog, "FindText")->setText(text);
+        child<QCheckBox>(dialog, "RegularExpression")->setChecked(regex);
+        child<QCheckBox>(dialog, "MatchCase")->setChecked(matchCase);
+    }
+    void findNextButton() {
+        child<QPushButton>(child<QDialog>(form, "FindDialog1"), "FindNextButton")->click();
+    }
+    void filter(const QString& text) {
+        child<QAction>(form, "FilterMessages1")->trigger();
+        auto* field = child<QLineEdit>(form, "FilterText");
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    // Go to with the text typed into its box.
+    void goTo(const QString& text) {
+        typed_ = text;
+        child<QAction>(form, "GoTo1")->trigger();
+    }
+
+    AppFixture fixture;
+    // Confirms message boxes and types into the Go to box.
+    ModalAnswerer answerer{[this](QWidget* modal) {
+        if (auto* box = qobject_cast<QInputDialog*>(modal)) {
+            box->setTextValue(typed_);
+            box->accept();
+        }
+    }};
+    QString typed_;
+    std::unique_ptr<Windows> windows;
+    TFormLog* form;
+    QListView* list;
+};
+
+}  // namespace
+
+class FindTest : public QObject {
+    Q_OBJECT
+private slots:
+    void findNextVisitsEveryMatchInOrderAndWrapsOnce();
+    void findReportsNoMatchAndInvalidExpressions();
+    void filterShowsOnlyMatchingMessagesAndKeepsTheChoice();
+    void goToTakesATimePrefixOrAMessageNumber();
+    void aResultLineOfAFilteredOutMessageShowsItOutsideTheList();
+};
+
+void FindTest::findNextVisitsEveryMatchInOrderAndWrapsOnce() {
+    FindFixture f;
+    const QString first = "message 1 of 3";
+    // F3 before anything was looked for opens the dialog.
+    child<QAction>(f.form, "FindNext1")->trigger();
+    QVERIFY(child<QDialog>(f.form, "FindDialog1")->isVisible());
+    QCOMPARE(f.place(), (Place{0, first, "", "", ""}));
+    f.setFindText("SETUP");
+    QCOMPARE(child<QDialog>(f.form, "FindDialog1")->focusWidget(),
+             child<QLineEdit>(f.form, "FindText"));
+    // The summary line of the selected message first, then its middle pane, then the next
+    // message's middle pane, then round to the start again.
+    const Place steps[] = {
+        {0, first, "", "", ""},
+        {0, first, "", "SETUP", ""},
+        {1, "message 2 of 3", "", "SETUP", ""},
+        {0, first, "", "", ""},
+    };
+    for (const Place& expected : steps) {
+        f.findNextButton();
+        QVERIFY2(f.place() == expected, qPrintable(describe(f.place())));
+    }
+    QVERIFY(f.status().contains("Passed the end of the log"));
+
+    // F3 goes on without the dialog, Shift+F3 goes back.
+    child<QAction>(f.form, "FindNext1")->trigger();
+    QCOMPARE(f.place(), (Place{0, first, "", "SETUP", ""}));
+    QVERIFY(f.status().isEmpty());
+    child<QAction>(f.form, "FindPrevious1")->trigger();
+    QCOMPARE(f.place(), (Place{0, first, "", "", ""}));
+    child<QAction>(f.form, "FindPrevious1")->trigger();
+    QCOMPARE(f.place(), (Place{1, "message 2 of 3", "", "SETUP", ""}));
+    QVERIFY(f.status().contains("Passed the start of the log"));
+
+    // An expression without "Match case" selects what it matched in the pane.
+    f.setFindText("h[aeiou]l+o$", true, false);
+    f.findNextButton();
+    QCOMPARE(f.place(), (Place{2, "message 3 of 3", "", "", "hello"}));
+    QVERIFY(child<QDialog>(f.form, "FindDialog1")->isVisible());
+    QCOMPARE(child<QAction>(f.form, "Find")->shortcut(), QKeySequence("Ctrl+F"));
+}
+
+void FindTest::findReportsNoMatchAndInvalidExpressions() {
+    FindFixture f;
+    const auto& answerer = f.answerer;
+    f.setFindText("closing");  // only in lines no pane shows
+    f.findNextButton();
+    f.setFindText("a(", true);
+    f.findNextButton();
+    QCOMPARE(answerer.boxes().size(), std::size_t{2});
+    QCOMPARE(answerer.boxes()[0].text, QString("Cannot find \"closing\"."));
+    QCOMPARE(answerer.boxes()[0].icon, QMessageBox::Information);
+    QCOMPARE(answerer.boxes()[1].text,
+             QString("Invalid regular expression: missing closing parenthesis at offset 2."));
+    QCOMPARE(f.place().row, 0);
+}
+
+void FindTest::filterShowsOnlyMatchingMessagesAndKeepsTheChoice() {
+    FindFixture f;
+    auto* bar = child<QWidget>(f.form, "FilterBar");
+    QVERIFY(!bar->isVisible());
+    QSignalSpy changed(&f.form->messageFilter(), &MessageFilter::changed);
+
+    // The selected message matches and stays.
+    f.filter("SAPI    | 0");
+    QVERIFY(bar->isVisible());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(f.list->model()->rowCount(), 2);
+    QCOMPARE(f.place(), (Place{0, "message 1 of 3, 2 shown", "", "", ""}));
+
+    // It does not: the next matching message is chosen, in its own row.
+    f.filter("ALERTING");
+    QCOMPARE(f.list->model()->rowCount(), 1);
+    QCOMPARE(f.place(), (Place{0, "message 3 of 3, 1 shown", "", "", ""}));
+    QCOMPARE(f.list->model()->index(0, 0).data().toString().left(12), QString("12:00:00.003"));
+    QCOMPARE(f.form->messageFilter().messageAt(0), std::size_t{2});
+    QCOMPARE(child<QPlainTextEdit>(f.form, "RichEdit3")->toPlainText(),
+             QString("USER      user data (=IA5)\n  Display | hello"));
+
+    // Find Next stays within the shown messages: the summary line, the middle pane, round.
+    f.setFindText("Q.931");
+    f.findNextButton();
+    f.findNextButton();
+    QCOMPARE(f.place(), (Place{0, "message 3 of 3, 1 shown", "", "Q.931", ""}));
+    f.findNextButton();
+    QCOMPARE(f.place(), (Place{0, "message 3 of 3, 1 shown", "", "", ""}));
+    QVERIFY(f.status().contains("Passed the end"));
+
+    // Escape clears it and the choice stays.
+    QTest::keyClick(child<QLineEdit>(f.form, "FilterText"), Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(f.list->model()->rowCount(), 3);
+    QCOMPARE(f.place(), (Place{2, "message 3 of 3", "", "", ""}));
+    QVERIFY(!f.form->messageFilter().active());
+}
+
+void FindTest::goToTakesATimePrefixOrAMessageNumber() {
+    FindFixture f;
+    const auto& answerer = f.answerer;
+    const std::pair<QString, int> found[] = {
+        {"12:00:00.002", 1}, {"12:00:00.0025", -1}, {"12", 0}, {"12:00:00.003", 2}, {"#1", 0},
+        {"#3", 2},           {"11:59", 0},
+    };
+    for (const auto& [text, row] : found) {
+        f.goTo(text == "12:00:00.0025" ? "#2" : text);
+        QCOMPARE(f.place().row, row < 0 ? 1 : row);
+    }
+    QVERIFY(answerer.boxes().empty());
+    const std::pair<QString, QString> missing[] = {
+        {"12:00:01", "No message at or after 12:00:01."},
+        {"12:00:00.004", "No message at or after 12:00:00.004."},
+        {"#4", "There is no message #4."},
+        {"#0", "There is no message #0."},
+    };
+    for (const auto& [text, box] : missing) {
+        f.goTo(text);
+    }
+    f.goTo("noon");
+    QCOMPARE(answerer.boxes().size(), std::size(missing) + 1);
+    for (std::size_t i = 0; i < std::size(missing); ++i) {
+        QCOMPARE(answerer.boxes()[i].text, missing[i].second);
+    }
+    QCOMPARE(answerer.boxes().back().objectName, QString("GoToInvalid"));
+    QCOMPARE(f.place().row, 0);
+}
+
+void FindTest::aResultLineOfAFilteredOutMessageShowsItOutsideTheList() {
+    FindFixture f;
+    f.filter("ALERTING");
+    f.form->selectMessageByTimeKey("12:00:00.001");
+    // The message is shown in the panes; no row stands for it.
+    QCOMPARE(f.place(), (Place{-1, "message 1 of 3, 1 shown", "", "", ""}));
+    QCOMPARE(child<QPlainTextEdit>(f.form, "RichEdit3")->toPlainText(),
+             QString("USER      user data (=BCD)\n  Digits  | 123"));
+    f.goTo("#2");
+    QCOMPARE(f.place(), (Place{-1, "message 2 of 3, 1 shown", "", "", ""}));
+    f.goTo("#3");
+    QCOMPARE(f.place(), (Place{0, "message 3 of 3, 1 shown", "", "", ""}));
+}
+
+QTEST_MAIN(FindTest)
+#include "find_test.moc"

@@ -1,0 +1,320 @@
+#include "log/message_search.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "log/message_panes.h"
+#include "scratch_dir.h"
+
+namespace veltrace {
+namespace {
+
+std::vector<std::size_t> asSizes(const std::vector<std::uint32_t>& rows) {
+    return {rows.begin(), rows.end()};
+}
+
+// The searched text of every message taken line by line from its summary line and its panes,
+// as the viewer shows them: what the block search must agree with.
+std::vector<std::size_t> lineByLineMatches(const LogIndex& log, const TextMatcher& matcher) {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < log.messageCount(); ++i) {
+        bool hit = log.msgIndexEntry(i) + 2 < log.lineCount() &&
+                   matcher.findInLine(log.summaryLine(i)).has_value();
+        MessageContent content;
+        const PaneTexts panes = readMsgContent(log, i, content);
+        for (const auto* pane : {&panes.top, &panes.middle, &panes.bottom}) {
+            for (const std::string_view line : *pane) {
+                hit = hit || matcher.findInLine(line).has_value();
+            }
+        }
+        if (hit) {
+            rows.push_back(i);
+        }
+    }
+    return rows;
+}
+
+// Feeds the file to a LoadSearch in blocks of the given sizes, telling it only of the markers
+// whose second character lies before each block's end, as the load does: a marker line may
+// start in the block before the one in which it is found.
+std::vector<std::size_t> searchWhileLoading(const LogIndex& log, std::string_view file,
+                                            const TextMatcher& matcher,
+                                            const std::function<std::size_t()>& nextBlockSize) {
+    std::vector<std::size_t> rows;
+    LoadSearch search(matcher, [&](std::size_t message) {
+        rows.push_back(message);
+        return true;
+    });
+    std::size_t known = 0;
+    for (std::size_t offset = 0; offset < file.size();) {
+        const std::size_t size = std::min(nextBlockSize(), file.size() - offset);
+        while (known < log.messageCount() && log.markerOffset(known) + 1 < offset + size) {
+            ++known;
+        }
+        search.block(log, known, file.data() + offset, size, offset);
+        offset += size;
+    }
+    search.finish(log);
+    return rows;
+}
+
+class MessageSearchTest : public ::testing::Test {
+protected:
+    LogIndex load(std::string_view text) {
+        text_ = text;
+        return LogIndex::load(dir_.write("log.txt", text));
+    }
+    std::vector<std::size_t> rowsFor(const LogIndex& log, const SearchPattern& pattern) {
+        const TextMatcher matcher(pattern);
+        const auto filtered = asSizes(filterMessages(log, matcher));
+        const auto loading =
+            searchWhileLoading(log, text_, matcher, [] { return std::size_t{1} << 20; });
+        EXPECT_EQ(filtered, loading) << pattern.text;
+        return filtered;
+    }
+
+    testing::ScratchDir dir_;
+    std::string text_;
+};
+
+// Message 0 has three layers and a line before its first header; message 1 has no header;
+// message 2's marker is followed at once by message 3's, so its summary line is the line below
+// message 3's marker.
+constexpr std::string_view kLayeredLog =
+    "K1205 export HEADERWORD\r\n"
+    "=BITM=== Record 1 MARKERWORD\r\n"
+    "          Frame 1 BELOWMARKER\r\n"
+    " 12:00:00.000  TE  0  SUMMARYONE  ok\r\n"
+    "stray line PREHEADER\r\n"
+    "LAPD      Q.921 data link (=command) TOPWORD\r\n"
+    "  Address | TOPFIELD\r\n"
+    "Q.931     call control (=DSS1) MIDWORD\r\n"
+    "  Cause   | MIDFIELD\r\n"
+    "ROSE      supplementary (=invoke) BOTWORD\r\n"
+    "  Op      | BOTFIELD\r\n"
+    "closing line LASTHIDDEN\r\n"
+    "=BITM=== Record 2\n"
+    "          Frame 2\n"
+    " 12:00:01.000  NT  0  SUMMARYTWO  ok\n"
+    "no layers NOHEADER ends SPLIT\n"
+    "ACROSS the line end\n"
+    "closing line LASTHIDDEN\n"
+    "=BITM=== Record 3\r"
+    "=BITM=== Record 4 SHORTMARK\r"
+    " 12:00:02.000  TE  0  SUMMARYTHREE  ok\r"
+    " 12:00:03.000  TE  0  SUMMARYFOUR  ok\r"
+    "content FOURCONTENT\r"
+    "closing line FOURLAST\r";
+
+TEST_F(MessageSearchTest, SearchedTextIsTheSummaryLineAndThePaneLines) {
+    const LogIndex log = load(kLayeredLog);
+    ASSERT_EQ(log.messageCount(), 4u);
+    const std::pair<SearchPattern, std::vector<std::size_t>> cases[] = {
+        {{"SUMMARYONE", true, false}, {0}},
+        {{"SUMMARYTWO", true, false}, {1}},
+        {{"TOPFIELD", true, false}, {0}},
+        {{"MIDWORD", true, false}, {0}},
+        {{"BOTFIELD", true, false}, {0}},
+        {{"NOHEADER", true, false}, {1}},
+        {{"SUMMARYTHREE", true, false}, {2}},
+        {{"SUMMARYFOUR", true, false}, {3}},
+        {{"FOURCONTENT", true, false}, {3}},
+        {{"ok", true, false}, {0, 1, 2, 3}},
+        // Lines that no pane shows: before the first marker, the marker line and the line
+        // below it, a line before the first layer header, the last line before a marker.
+        {{"HEADERWORD", true, false}, {}},
+        {{"MARKERWORD", true, false}, {}},
+        {{"BELOWMARKER", true, false}, {}},
+        {{"SHORTMARK", true, false}, {}},
+        {{"PREHEADER", true, false}, {}},
+        {{"LASTHIDDEN", true, false}, {}},
+        {{"FOURLAST", true, false}, {}},
+        {{"BITM", true, false}, {}},
+        // A match never spans a line end.
+        {{"SPLIT\r\nACROSS", true, false}, {}},
+        {{"SPLIT\\s*ACROSS", true, true}, {}},
+        {{"SPLIT$", true, true}, {1}},
+        {{"^ACROSS", true, true}, {1}},
+        {{"topword", false, false}, {0}},
+        {{"topword", true, false}, {}},
+        {{"summary(one|four)", false, true}, {0, 3}},
+        {{"", true, false}, {}},
+    };
+    for (const auto& [pattern, rows] : cases) {
+        EXPECT_EQ(rowsFor(log, pattern), rows) << pattern.text;
+    }
+}
+
+TEST(TextMatcherTest, CaseFoldingCoversTheLatin1Letters) {
+    for (unsigned c = 0; c < 256; ++c) {
+        const bool capital = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+        EXPECT_EQ(foldLatin1(static_cast<unsigned char>(c)), capital ? c + 0x20 : c) << c;
+    }
+    const struct {
+        std::string pattern;
+        std::string line;
+        bool plain;  // whether it matches without "Match case"
+    } cases[] = {
+        {"\xC4rger \xC0 la carte", "\xE4RGER \xE0 LA CARTE", true},  // Ärger À / äRGER à
+        {"\xDE\xC9", "\xFE\xE9", true},                              // Þ É / þ é
+        {"a\xD7"
+         "b",
+         "A\xF7"
+         "B",
+         false},                  // × is not ÷
+        {"\xDF", "SS", false},    // ß has no capital here
+        {"\xFF", "\xDF", false},  // nor ÿ
+    };
+    for (const auto& c : cases) {
+        for (const bool regex : {false, true}) {
+            const TextMatcher ignoringCase(SearchPattern{c.pattern, false, regex});
+            EXPECT_EQ(ignoringCase.findInLine(c.line).has_value(), c.plain) << c.pattern << regex;
+            const TextMatcher matchingCase(SearchPattern{c.pattern, true, regex});
+            EXPECT_FALSE(matchingCase.findInLine(c.line).has_value()) << c.pattern << regex;
+        }
+    }
+}
+
+TEST(TextMatcherTest, ExpressionsMatchWithinOneLineAndReportTheirFaults) {
+    const TextMatcher cause(SearchPattern{"CAUSE.*#(16|31)", true, true});
+    const auto match = cause.findInLine("x CAUSE value #31 y");
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->start, 2u);
+    EXPECT_EQ(match->length, 15u);
+    EXPECT_FALSE(cause.findInLine("CAUSE value #17"));
+
+    const TextMatcher behind(SearchPattern{"(?<!x)abc", true, true});
+    const std::string lines = "zzzx\nabc\n";
+    EXPECT_EQ(behind.nextCandidate(lines.data(), lines.data() + lines.size()), lines.data())
+        << "a look behind is judged line by line";
+    EXPECT_TRUE(behind.findInLine("abc"));
+
+    const std::pair<std::string, std::string> invalid[] = {
+        {"a(b", "Invalid regular expression: missing closing parenthesis at offset 3"},
+        {"[z-a]", "Invalid regular expression: range out of order in character class at offset 3"},
+        {"*x",
+         "Invalid regular expression: quantifier does not follow a repeatable item at offset 0"},
+    };
+    for (const auto& [pattern, text] : invalid) {
+        try {
+            TextMatcher matcher(SearchPattern{pattern, true, true});
+            ADD_FAILURE() << pattern << " compiled";
+        } catch (const InvalidPattern& error) {
+            EXPECT_EQ(std::string(error.what()), text);
+        }
+    }
+}
+
+TEST_F(MessageSearchTest, FindGoesEitherWayAndWrapsOnce) {
+    std::string text = "header\r\n";
+    // Messages 1, 4 and 6 of eight carry the word.
+    for (int i = 0; i < 8; ++i) {
+        text += "=BITM=== Record\r\nframe\r\n summary " + std::to_string(i) + "  ok\r\n";
+        text += i == 1 || i == 4 || i == 6 ? "content WORD\r\n" : "content\r\n";
+        text += "closing\r\n";
+    }
+    const LogIndex log = load(text);
+    const TextMatcher word(SearchPattern{"WORD", true, false});
+    const std::tuple<std::size_t, bool, std::size_t, bool> cases[] = {
+        {0, true, 1, false},  {1, true, 4, false}, {4, true, 6, false},
+        {6, true, 1, true},   {7, true, 1, true},  {7, false, 6, false},
+        {6, false, 4, false}, {1, false, 6, true}, {0, false, 6, true},
+    };
+    for (const auto& [start, down, message, wrapped] : cases) {
+        for (const std::uint64_t blockBytes :
+             {std::uint64_t{1}, std::uint64_t{60}, kSearchBlockBytes}) {
+            const auto found = findMessage(log, word, start, down, {}, blockBytes);
+            ASSERT_TRUE(found) << start << down;
+            EXPECT_EQ(found->message, message) << start << down << blockBytes;
+            EXPECT_EQ(found->wrapped, wrapped) << start << down << blockBytes;
+        }
+    }
+    const TextMatcher once(SearchPattern{"summary 4 ", true, false});
+    EXPECT_EQ(findMessage(log, once, 4, true)->message, 4u) << "the start itself comes last";
+    EXPECT_TRUE(findMessage(log, once, 4, true)->wrapped);
+    EXPECT_FALSE(findMessage(log, TextMatcher(SearchPattern{"none", true, false}), 3, false));
+
+    int calls = 0;
+    const TextMatcher absent(SearchPattern{"absent", true, false});
+    EXPECT_THROW(
+        findMessage(
+            log, absent, 0, true, [&](std::uint64_t, std::uint64_t) { return ++calls < 2; }, 40),
+        SearchCancelled);
+    EXPECT_EQ(calls, 2);
+}
+
+// Random logs of short lines: markers close together and far apart, layer headers, the three
+// kinds of line end and now and then a NUL that ends the text. The block search, fed in blocks
+// of random sizes, must find exactly what a line-by-line search of the shown text finds.
+TEST_F(MessageSearchTest, BlockSearchAgreesWithALineByLineSearchOverRandomLogs) {
+    const std::string_view lines[] = {
+        "=BITM=== Record",
+        "=BITM===",
+        "x",
+        "",
+        "ab cd",
+        "xAbx \xE4"
+        "b",
+        "LAPD      ab (=1)",
+        "Q.931     cd (=2)",
+        "ROSE      x (RL)",
+        "          | ab (=not)",
+        "b",
+        "a",
+        "cd ab",
+        "\xC4"
+        "B end",
+    };
+    const std::string_view ends[] = {"\r\n", "\n", "\r", "\r\n"};
+    const SearchPattern patterns[] = {
+        {"ab", true, false},
+        {"AB", false, false},
+        {"b c", true, false},
+        {"\xC4"
+         "b",
+         false, false},
+        {"a.?b", true, true},
+        {"^ab", true, true},
+        {"b$", false, true},
+        {"(?<!x)ab", true, true},
+        {"^$", true, true},
+        {"d\\s+a", true, true},
+        {"x (rl", false, false},
+        {"b (=", true, false},
+    };
+    std::mt19937 random(1205);
+    std::vector<std::size_t> matchedPerPattern(std::size(patterns));
+    for (int round = 0; round < 60; ++round) {
+        std::string text;
+        const int lineCount = static_cast<int>(random() % 120);
+        for (int i = 0; i < lineCount; ++i) {
+            text += lines[random() % std::size(lines)];
+            text += ends[random() % std::size(ends)];
+        }
+        if (random() % 8 == 0) {
+            text += std::string("=BITM=\0ab\r\n", 11);
+        }
+        const LogIndex log = load(text);
+        for (std::size_t p = 0; p < std::size(patterns); ++p) {
+            const SearchPattern& pattern = patterns[p];
+            const TextMatcher matcher(pattern);
+            const auto expected = lineByLineMatches(log, matcher);
+            matchedPerPattern[p] += expected.size();
+            const auto loading =
+                searchWhileLoading(log, text, matcher, [&] { return 1 + random() % 70; });
+            EXPECT_EQ(loading, expected) << "round " << round << " pattern " << pattern.text;
+            const auto filtered = filterMessages(log, matcher, {}, 1 + random() % 200);
+            EXPECT_EQ(asSizes(filtered), expected) << "round " << round << " " << pattern.text;
+        }
+    }
+    for (std::size_t p = 0; p < std::size(patterns); ++p) {
+        EXPECT_GT(matchedPerPattern[p], 10u)
+            << "the logs give " << patterns[p].text << " its cases";
+    }
+}
+
+}  // namespace
+}  // namespace veltrace
