@@ -5,8 +5,14 @@
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    const QStringList arguments = QApplication::arguments().mid(1);
+    // Every word after the program path is part of the log's name, also one that Qt would take
+    // as an option of its own ("-reverse", "-style X", ...): Qt sees the program path only.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    int qtArgumentCount = 1;
+    QApplication application(qtArgumentCount, argv);
     const std::unique_ptr<Windows> windows =
         createWindows(QApplication::applicationDirPath() + "/", arguments);
     watchOpenTimingIfAsked(*windows->formLog);

@@ -15,7 +15,7 @@ class MessageListModel;
 class QFileDialog;
 class QListView;
 class QPlainTextEdit;
-class QSplitter;
+class PaneSplitter;
 class QStatusBar;
 class QToolBar;
 class TFindDialog;
@@ -101,7 +101,7 @@ private:
     QToolBar* ToolBar1;
     ColumnHeading* Label1;
     QListView* ListBox1;
-    QSplitter* paneSplitter_;
+    PaneSplitter* paneSplitter_;
     QPlainTextEdit* RichEdit1;
     QPlainTextEdit* RichEdit2;
     QPlainTextEdit* RichEdit3;
