@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <algorithm>
 
 #include "about/about_settings.h"
@@ -11,6 +12,7 @@
 #include "about/mail_handler.h"
 #include "about/web_link.h"
 #include "gui/error_report.h"
+#include "gui/screen_fit.h"
 
 namespace {
 
@@ -141,8 +143,11 @@ void TAboutbox::placeOver(const QWidget* mainWindow) {
         return;
     }
     const QRect outer = mainWindow->frameGeometry();
-    move(std::max(0, outer.left() + (outer.width() - kWidth) / 2),
-         std::max(0, outer.top() + (outer.height() - kHeight) / 2));
+    const QRect centred(std::max(0, outer.left() + (outer.width() - kWidth) / 2),
+                        std::max(0, outer.top() + (outer.height() - kHeight) / 2), kWidth, kHeight);
+    const QScreen* screen = mainWindow->screen();
+    move(screen != nullptr ? veltrace::fittedFrame(centred, screen->availableGeometry()).topLeft()
+                           : centred.topLeft());
 }
 
 bool TAboutbox::event(QEvent* event) {

@@ -40,12 +40,20 @@ QString mailHandlerTemplate() {
 }
 
 QStringList mailLinkCommand(const QString& handlerTemplate, const QString& address) {
-    QStringList words = QProcess::splitCommand(
-        QString::fromStdString(editHandlerCommand(handlerTemplate.toStdString())));
+    const QString edited =
+        QString::fromStdString(editHandlerCommand(handlerTemplate.toStdString()));
+    QStringList words = QProcess::splitCommand(edited);
     if (words.isEmpty()) {
         return {};
     }
-    words.append(QString::fromStdString(mailLink(address.toStdString())));
+    // The link goes where the field code stood: right after the text before it, so that a
+    // handler written as "--url=%u" gets "--url=mailto:..." as one word.
+    const QString link = QString::fromStdString(mailLink(address.toStdString()));
+    if (edited.back().isSpace()) {
+        words.append(link);
+    } else {
+        words.back().append(link);
+    }
     return words;
 }
 

@@ -11,8 +11,9 @@ namespace veltrace {
 QString mailHandlerTemplate();
 
 // The program and its arguments for a mail link: the edited template split into words as a
-// shell would, without running one, and the link as one argument more. Empty when the
-// template leaves no program to start.
+// shell would, without running one, and the link joined to it with nothing between: a word of
+// its own after a blank, else the end of the last word. Empty when the template leaves no
+// program to start.
 QStringList mailLinkCommand(const QString& handlerTemplate, const QString& address);
 
 // Starts the desktop's mail program with a new message to address, without waiting for it.

@@ -20,11 +20,14 @@
 #include "app/find_state.h"
 #include "app/menu_item.h"
 #include "app/message_list_model.h"
+#include "app/message_list_view.h"
 #include "app/pane_edit_actions.h"
+#include "app/pane_splitter.h"
 #include "app/pictures.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
+#include "gui/screen_fit.h"
 #include "log/log_index.h"
 #include "log/summary_row.h"
 #include "scripting/result_window.h"
@@ -32,6 +35,7 @@
 
 namespace {
 
+constexpr QPoint kDesignedPlace(29, 0);
 constexpr QSize kOuterSize(964, 733);
 constexpr int kToolBarHeight = 30;
 constexpr int kHeadingHeight = 15;
@@ -83,7 +87,7 @@ TFormLog::TFormLog(QWidget* parent)
     setWindowIcon(picture("window_icon"));
     // The tool bar is shown and hidden through the Options menu only, whose check mark follows it.
     setContextMenuPolicy(Qt::NoContextMenu);
-    move(29, 0);
+    move(kDesignedPlace);
     resize(kOuterSize);
 
     createPanes();
@@ -131,14 +135,14 @@ void TFormLog::createPanes() {
     Label1->setAutoFillBackground(true);
     layout->addWidget(Label1);
 
-    paneSplitter_ = new QSplitter(Qt::Vertical, central);
+    paneSplitter_ = new PaneSplitter(Qt::Vertical, central);
     paneSplitter_->setObjectName("PaneSplitter");
     paneSplitter_->setHandleWidth(kSplitterWidth);
     paneSplitter_->setChildrenCollapsible(false);
     paneSplitter_->setOpaqueResize(true);
     layout->addWidget(paneSplitter_);
 
-    ListBox1 = new QListView(paneSplitter_);
+    ListBox1 = new MessageListView(paneSplitter_);
     ListBox1->setObjectName("ListBox1");
     ListBox1->setFont(messageFont());
     ListBox1->setUniformItemSizes(true);
@@ -162,6 +166,7 @@ void TFormLog::createPanes() {
         // Only the middle pane grows and shrinks with the window.
         paneSplitter_->setStretchFactor(i, paneSplitter_->widget(i) == RichEdit2 ? 1 : 0);
     }
+    paneSplitter_->setMiddle(RichEdit2);
     paneSplitter_->setSizes({164, 32, 119, 272});
     colourHandle(paneSplitter_, 1, "Splitter1", QColor(0x00, 0x80, 0x80));
     colourHandle(paneSplitter_, 2, "Splitter2", QColor(0x00, 0x80, 0x00));
@@ -321,14 +326,12 @@ void TFormLog::showEvent(QShowEvent* event) {
 }
 
 void TFormLog::fitOuterSize() {
-    // The window's size counts its frame; the frame is known once the window exists.
-    const QMargins frame = windowHandle()->frameMargins();
-    resize(kOuterSize.shrunkBy(frame));
+    veltrace::placeWindow(this, QRect(kDesignedPlace, kOuterSize));
 }
 
 void TFormLog::resetLayout() {
     showNormal();
-    move(29, 0);
+    move(kDesignedPlace);
     if (windowHandle() != nullptr) {
         fitOuterSize();
     } else {

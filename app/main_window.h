@@ -21,7 +21,7 @@ class QLabel;
 class QFileDialog;
 class QListView;
 class QPlainTextEdit;
-class QSplitter;
+class PaneSplitter;
 class QStatusBar;
 class QToolBar;
 class TFindDialog;
@@ -134,7 +134,7 @@ private:
     QToolBar* ToolBar1;
     ColumnHeading* Label1;
     QListView* ListBox1;
-    QSplitter* paneSplitter_;
+    PaneSplitter* paneSplitter_;
     QPlainTextEdit* RichEdit1;
     QPlainTextEdit* RichEdit2;
     QPlainTextEdit* RichEdit3;

@@ -5,6 +5,7 @@
 #include <QSplitter>
 
 #include "app/main_window.h"
+#include "app/pane_splitter.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"

@@ -75,7 +75,7 @@ void WindowSettings::restore() {
     }
 
     TFormAwkResult& result = *windows_.formAwkResult;
-    result.restoreGeometry(settings.value("FormAwkResult/geometry").toByteArray());
+    result.restoreRememberedGeometry(settings.value("FormAwkResult/geometry").toByteArray());
     result.setSaveFolder(settings.value("folders/save").toString());
 
     openFolder_ = settings.value("folders/open").toString();

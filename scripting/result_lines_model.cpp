@@ -1,39 +1,58 @@
 #include "scripting/result_lines_model.h"
 
 #include <algorithm>
+#include <climits>
 
-#include "common/line_list.h"
 #include "gui/latin1.h"
+#include "log/time_key.h"
 
 namespace {
 
-// Lines longer than this are kept whole but widen the list no further.
+// Lines longer than this are kept whole but widen the list no further, and the list shows no
+// more of them, which it could not scroll to.
 constexpr std::size_t kWidestShownLine = 4096;
 constexpr int kRowPadding = 8;
 
 }  // namespace
 
-void ResultLinesModel::setText(std::string text) {
+void ResultLinesModel::openFile(const std::string& path,
+                                const veltrace::SparseLineIndex::Progress& progress) {
+    veltrace::ReadOnlyMapping mapping(path);
+    // The pages already indexed leave the program's memory as the reading goes on: the list
+    // needs only the few lines it shows.
+    veltrace::SparseLineIndex index(mapping.text(), [&](std::size_t bytesRead) {
+        mapping.releaseBefore(bytesRead);
+        if (progress) {
+            progress(bytesRead);
+        }
+    });
+    mapping.releaseBefore(mapping.text().size());
     beginResetModel();
-    text_ = std::move(text);
-    lines_ = veltrace::splitLineViews(text_);
-    std::size_t longest = 0;
-    for (const auto line : lines_) {
-        longest = std::max(longest, std::min(line.size(), kWidestShownLine));
-    }
-    rowSize_ = QSize(characterWidth_ * static_cast<int>(longest) + kRowPadding, rowHeight_);
+    mapping_ = std::move(mapping);
+    index_ = std::move(index);
+    rowSize_ =
+        QSize(characterWidth_ * static_cast<int>(std::min(index_.longestLine(), kWidestShownLine)) +
+                  kRowPadding,
+              rowHeight_);
     endResetModel();
 }
 
-std::string ResultLinesModel::joinedText() const {
-    std::size_t size = 0;
-    for (const auto line : lines_) {
-        size += line.size() + 1;
+std::optional<std::size_t> ResultLinesModel::firstLineCarryingKey(std::string_view key) const {
+    if (key.empty()) {
+        return std::nullopt;
     }
+    for (veltrace::SparseLineIndex::Cursor cursor(index_); !cursor.atEnd(); cursor.next()) {
+        if (veltrace::lineCarriesKey(cursor.line(), key)) {
+            return cursor.row();
+        }
+    }
+    return std::nullopt;
+}
+
+std::string ResultLinesModel::joinedText() const {
     std::string text;
-    text.reserve(size);
-    for (const auto line : lines_) {
-        text += line;
+    for (veltrace::SparseLineIndex::Cursor cursor(index_); !cursor.atEnd(); cursor.next()) {
+        text += cursor.line();
         text += '\n';
     }
     return text;
@@ -45,15 +64,16 @@ void ResultLinesModel::setCellMetrics(int characterWidth, int rowHeight) {
 }
 
 int ResultLinesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+    return parent.isValid() ? 0 : static_cast<int>(std::min<std::size_t>(lineCount(), INT_MAX));
 }
 
 QVariant ResultLinesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= lines_.size()) {
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= lineCount()) {
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return veltrace::fromLatin1(lines_[static_cast<std::size_t>(index.row())]);
+        return veltrace::fromLatin1(
+            line(static_cast<std::size_t>(index.row())).substr(0, kWidestShownLine));
     }
     if (role == Qt::SizeHintRole && rowHeight_ > 0) {
         return rowSize_;

@@ -8,12 +8,15 @@
 #include <QFontDatabase>
 #include <QListView>
 #include <QMenuBar>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QShowEvent>
 
 #include "common/error.h"
 #include "common/file_io.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
+#include "gui/screen_fit.h"
 #include "log/time_key.h"
 #include "scripting/result_lines_model.h"
 #include "scripting/script_dialog.h"
@@ -22,6 +25,14 @@
 namespace {
 
 constexpr int kRowHeight = 15;
+constexpr char kCaption[] = "Awk Result";
+// A cancelled run's output ends wherever the run was stopped.
+constexpr char kIncompleteCaption[] = "Awk Result - run cancelled, output incomplete";
+// Outer place and size, the frame included, as for the main window.
+constexpr QRect kDesignedFrame(192, 107, 696, 480);
+// Reading a large output shows its progress after this long.
+constexpr int kQuietLoadMs = 300;
+constexpr int kProgressSteps = 1000;
 
 QFont listFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -34,12 +45,16 @@ QFont listFont() {
 TFormAwkResult::TFormAwkResult(QWidget* parent)
     : QMainWindow(parent), lines_(new ResultLinesModel(this)), ListBox1(new QListView(this)) {
     setObjectName("FormAwkResult");
-    setWindowTitle("Awk Result");
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowTitle(kCaption);
     QFont windowFont = QApplication::font();
     windowFont.setPixelSize(11);
     setFont(windowFont);
     resetPlace();
+
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setObjectName("SaveDialog1");
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
 
     ListBox1->setObjectName("ListBox1");
     ListBox1->setFont(listFont());
@@ -66,8 +81,23 @@ TFormAwkResult::TFormAwkResult(QWidget* parent)
 TFormAwkResult::~TFormAwkResult() = default;
 
 void TFormAwkResult::resetPlace() {
-    move(192, 107);
-    resize(696, 480);
+    // A hidden window is fitted into its screen when it is shown.
+    placed_ = isVisible();
+    if (placed_) {
+        veltrace::placeWindow(this, kDesignedFrame);
+    } else {
+        move(kDesignedFrame.topLeft());
+        resize(kDesignedFrame.size());
+    }
+}
+
+bool TFormAwkResult::restoreRememberedGeometry(const QByteArray& geometry) {
+    // Qt moves a place that lies off every screen back onto the nearest one.
+    if (!restoreGeometry(geometry)) {
+        return false;
+    }
+    placed_ = true;
+    return true;
 }
 
 void TFormAwkResult::buildMenu() {
@@ -103,8 +133,16 @@ void TFormAwkResult::setScriptDialog(const TFormAwkSelect* dialog) {
     scriptDialog_ = dialog;
 }
 
+void TFormAwkResult::setOutputComplete(bool complete) {
+    setWindowTitle(complete ? kCaption : kIncompleteCaption);
+}
+
 void TFormAwkResult::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        veltrace::placeWindow(this, kDesignedFrame);
+    }
     // A window that comes back from the minimised state shows spontaneously and keeps its list.
     if (!event->spontaneous()) {
         FormShow();
@@ -120,11 +158,18 @@ void TFormAwkResult::loadOutput() {
         return;
     }
     veltrace::runGuarded(this, [this] {
-        std::string text =
-            veltrace::readWholeFile(veltrace::toFilePath(scriptDialog_->outputPath()));
+        const QString path = scriptDialog_->outputPath();
+        QProgressDialog progress("Reading the result ...", QString(), 0, kProgressSteps, this);
+        progress.setObjectName("ResultLoadProgress");
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setMinimumDuration(kQuietLoadMs);
+        const auto size = static_cast<double>(std::max<qint64>(1, QFileInfo(path).size()));
         selectingByProgram_ = true;
-        lines_->setText(std::move(text));
-        selectingByProgram_ = false;
+        const auto endSelecting = qScopeGuard([this] { selectingByProgram_ = false; });
+        lines_->openFile(veltrace::toFilePath(path), [&](std::size_t bytesRead) {
+            progress.setValue(
+                static_cast<int>(kProgressSteps * static_cast<double>(bytesRead) / size));
+        });
     });
 }
 
@@ -136,8 +181,8 @@ void TFormAwkResult::ListBox1Click(int row) {
 }
 
 void TFormAwkResult::selectLineCarryingKey(const QByteArray& key) {
-    const auto found = veltrace::firstLineCarryingKey(
-        lines_->lines(), std::string_view(key.constData(), static_cast<std::size_t>(key.size())));
+    const auto found = lines_->firstLineCarryingKey(
+        std::string_view(key.constData(), static_cast<std::size_t>(key.size())));
     if (!found) {
         return;
     }
@@ -153,20 +198,19 @@ int TFormAwkResult::selectedRow() const {
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
-QString TFormAwkResult::chooseSaveFileName(const QString& proposal) {
-    return QFileDialog::getSaveFileName(
-        this, QString(), saveFolder_.isEmpty() ? proposal : QDir(saveFolder_).filePath(proposal));
-}
-
 void TFormAwkResult::mnuSaveClick() {
     if (scriptDialog_ == nullptr) {
         return;
     }
-    const QString path = chooseSaveFileName(veltrace::fromFilePath(
+    if (!saveFolder_.isEmpty()) {
+        SaveDialog1->setDirectory(saveFolder_);
+    }
+    SaveDialog1->selectFile(veltrace::fromFilePath(
         veltrace::resultSaveName(veltrace::toFilePath(scriptDialog_->logPath()))));
-    if (path.isEmpty()) {
+    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) {
         return;
     }
+    const QString path = SaveDialog1->selectedFiles().first();
     veltrace::writeWholeFile(veltrace::toFilePath(path), lines_->joinedText());
     saveFolder_ = QFileInfo(path).absolutePath();
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QAction;
+class QFileDialog;
 class QListView;
 class ResultLinesModel;
 class TFormAwkSelect;
@@ -21,16 +22,24 @@ public:
     void setScriptDialog(const TFormAwkSelect* dialog);
 
     // Reads the output file into the list, which then has no selected line. A file that cannot
-    // be read is reported and the list keeps its lines.
+    // be read is reported and the list keeps its lines. The file must stay as it is while the
+    // window shows it: a run writes a new file rather than rewriting this one.
     void loadOutput();
 
     // Puts the window at its designed place and size.
     void resetPlace();
 
+    // Takes a remembered place and size instead of the designed ones; false, and the designed
+    // ones stay, when the bytes hold none.
+    bool restoreRememberedGeometry(const QByteArray& geometry);
+
     // The folder the save dialog opens in: the folder of the last saved result, or the
     // current one while it is empty.
     QString saveFolder() const { return saveFolder_; }
     void setSaveFolder(const QString& folder) { saveFolder_ = folder; }
+    // Whether the run that wrote the output ended by itself; the caption tells a cancelled
+    // run's incomplete output from a complete one.
+    void setOutputComplete(bool complete);
 
     // Selects the first result line that carries key within its first 20 characters, without
     // running the window's own click handling. Does nothing for an empty key or no such line.
@@ -43,9 +52,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-
-    // The file to save the result in, or the empty text when the user cancels.
-    virtual QString chooseSaveFileName(const QString& proposal);
 
 private:
     void buildMenu();
@@ -60,6 +66,8 @@ private:
     const TFormAwkSelect* scriptDialog_ = nullptr;
     ResultLinesModel* lines_;
     QListView* ListBox1;
+    QFileDialog* SaveDialog1;
     bool selectingByProgram_ = false;
     QString saveFolder_;
+    bool placed_ = false;
 };

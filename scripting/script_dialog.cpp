@@ -6,17 +6,18 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -24,27 +25,35 @@
 #include "common/error.h"
 #include "common/file_io.h"
 #include "common/temp_dir.h"
+#include "gui/desktop_opener.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
+#include "gui/screen_fit.h"
+#include "gui/stay_above.h"
 #include "scripting/result_window.h"
+#include "scripting/run_lock.h"
 #include "scripting/script_folder.h"
 #include "scripting/script_rules.h"
 
 namespace {
 
 constexpr int kLongestEnteredName = 255;
+constexpr int kScriptRowHeight = 16;
+
+// Rows as high as their 16 pixel pictures, whatever the style would add.
+class ScriptRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kScriptRowHeight};
+    }
+};
 
 void enterFolder(const QString& folder) {
     const std::string path = veltrace::toFilePath(folder);
     if (::chdir(path.c_str()) != 0) {
         throw veltrace::Error(veltrace::folderErrorText(path, errno));
     }
-}
-
-// The desktop's program for a file or folder, started without waiting; whether it starts is
-// the desktop's business.
-void openWithDesktop(const QString& path) {
-    QProcess::startDetached("xdg-open", {path});
 }
 
 }  // namespace
@@ -73,6 +82,7 @@ TFormAwkSelect::TFormAwkSelect(const QString& programFolder, TFormAwkResult* res
     FileListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FileListBox1->setUniformItemSizes(true);
     FileListBox1->setIconSize(QSize(16, 16));
+    FileListBox1->setItemDelegate(new ScriptRowDelegate(FileListBox1));
 
     QPushButton* btnRunAwk = addButton("btnRunAwk", "Run Awk", 344, 8, 97, 41);
     btnRunAwk->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
@@ -116,10 +126,15 @@ TFormAwkSelect::TFormAwkSelect(const QString& programFolder, TFormAwkResult* res
     Label1->hide();
     Label2->hide();
 
+    setResultWindow(resultWindow);
+    veltrace::runGuarded(this, [this] { FormCreate(); });
+}
+
+void TFormAwkSelect::setResultWindow(TFormAwkResult* resultWindow) {
+    resultWindow_ = resultWindow;
     if (resultWindow_ != nullptr) {
         resultWindow_->setScriptDialog(this);
     }
-    veltrace::runGuarded(this, [this] { FormCreate(); });
 }
 
 QPushButton* TFormAwkSelect::addButton(const char* name, const QString& caption, int left, int top,
@@ -162,7 +177,10 @@ void TFormAwkSelect::FormCreate() {
 }
 
 void TFormAwkSelect::showEvent(QShowEvent* event) {
+    // Opened while the result window is shown, the dialog opens above it, never hidden below.
+    veltrace::openAbove(this, resultWindow_);
     QDialog::showEvent(event);
+    veltrace::keepOnScreen(this);
     // Without its script folder the dialog lists the folder that was current at start-up, read
     // when it is first needed.
     if (!entriesRead_ && !event->spontaneous()) {
@@ -206,35 +224,61 @@ void TFormAwkSelect::btnRunAwkClick() {
     }
     const QString rememberedFolder = QDir::currentPath();
     enterFolder(listFolder_);
-    Label2->setText(veltrace::fromFilePath(veltrace::getTempDir(veltrace::kTempDirErrorFormat) +
-                                           veltrace::kOutputFileName));
+    const std::string tempDir = veltrace::getTempDir(veltrace::kTempDirErrorFormat);
+    Label2->setText(veltrace::fromFilePath(tempDir + veltrace::kOutputFileName));
+    // Held until the result window has taken this run's output: no other copy of the program
+    // writes the batch file or the output file meanwhile.
+    veltrace::RunLock lock(tempDir + veltrace::kRunLockFileName);
+    if (!waitForRunLock(lock, this)) {
+        enterFolder(rememberedFolder);
+        return;
+    }
     veltrace::writeWholeFile(
         veltrace::kBatchFileName,
         veltrace::batchFileText(veltrace::toFilePath(script), veltrace::toFilePath(logPath()),
                                 veltrace::toFilePath(outputPath())));
+    // The run writes a new file: a result window still showing the last output keeps reading
+    // the bytes it has, which rewriting the file in place would take away.
+    ::unlink(veltrace::toFilePath(outputPath()).c_str());
     emit runStarting();
     const ScriptRunOutcome outcome = ExecNewProcess(veltrace::kBatchFileName);
     if (outcome.failed()) {
-        QMessageBox box(QMessageBox::Warning, "Awk script failed",
-                        veltrace::fromFilePath(
-                            veltrace::runFailureText(outcome.exitStatus, outcome.errorOutput)),
-                        QMessageBox::Ok, this);
-        box.setObjectName("ScriptRunFailed");
-        box.exec();
+        reportRunFailure(script, outcome);
     }
     enterFolder(rememberedFolder);
-    showResultWindow();
+    showResultWindow(!outcome.cancelled);
     reject();
+}
+
+void TFormAwkSelect::reportRunFailure(const QString& script, const ScriptRunOutcome& outcome) {
+    QMessageBox box(QMessageBox::Warning, "Awk script failed",
+                    veltrace::fromFilePath(
+                        veltrace::runFailureText(veltrace::toFilePath(script), outcome.exitStatus)),
+                    QMessageBox::Ok, this);
+    box.setObjectName("ScriptRunFailed");
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(veltrace::fromFilePath(veltrace::shownErrorOutput(outcome.errorOutput)));
+    // gawk marks the place of an error with a "^" below the line it quotes, which only a
+    // fixed-pitch font keeps in place.
+    if (auto* errorLines = box.findChild<QLabel*>("qt_msgbox_informativelabel")) {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(12);
+        errorLines->setFont(font);
+        errorLines->setTextFormat(Qt::PlainText);
+        errorLines->setObjectName("ScriptErrorOutput");
+    }
+    box.exec();
 }
 
 ScriptRunOutcome TFormAwkSelect::ExecNewProcess(const QString& batchFile) {
     return runBatchFile(batchFile, QDir::currentPath(), this);
 }
 
-void TFormAwkSelect::showResultWindow() {
+void TFormAwkSelect::showResultWindow(bool outputComplete) {
     if (resultWindow_ == nullptr) {
         return;
     }
+    resultWindow_->setOutputComplete(outputComplete);
     // Showing loads the output only when the window was hidden; the user expects to see the
     // run just made in a window that was already open.
     if (resultWindow_->isVisible()) {
@@ -252,12 +296,12 @@ void TFormAwkSelect::showResultWindow() {
 void TFormAwkSelect::btnEditAwkClick() {
     const QString path = selectedPath();
     if (!path.isEmpty()) {
-        openWithDesktop(path);
+        veltrace::openWithDesktop(path, this);
     }
 }
 
 void TFormAwkSelect::btnExplorerClick() {
-    openWithDesktop(listFolder_);
+    veltrace::openWithDesktop(listFolder_, this);
 }
 
 void TFormAwkSelect::btnNewAwkClick() {
@@ -296,7 +340,7 @@ void TFormAwkSelect::btnNewAwkClick() {
         return;
     }
     veltrace::writeWholeFile(veltrace::toFilePath(path), text);
-    openWithDesktop(path);
+    veltrace::openWithDesktop(path, this);
     readEntries();
 }
 
@@ -310,7 +354,7 @@ bool TFormAwkSelect::confirmReplacing(const QString& path) {
 }
 
 void TFormAwkSelect::btnHelpAwkClick() {
-    openWithDesktop(scriptFolder_ + "help/gawk.html");
+    veltrace::openWithDesktop(scriptFolder_ + "help/gawk.html", this);
 }
 
 void TFormAwkSelect::btnUpdateFilesClick() {

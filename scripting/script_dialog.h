@@ -21,6 +21,9 @@ public:
     TFormAwkSelect(const QString& programFolder, TFormAwkResult* resultWindow,
                    QWidget* parent = nullptr);
 
+    // The window that shows a run's output; it learns the dialog whose labels name the files.
+    void setResultWindow(TFormAwkResult* resultWindow);
+
     QString logPath() const;
     void setLogPath(const QString& path);
     QString outputPath() const;
@@ -47,7 +50,8 @@ private:
 
     void btnRunAwkClick();
     ScriptRunOutcome ExecNewProcess(const QString& batchFile);
-    void showResultWindow();
+    void reportRunFailure(const QString& script, const ScriptRunOutcome& outcome);
+    void showResultWindow(bool outputComplete);
     void btnEditAwkClick();
     void btnExplorerClick();
     void btnNewAwkClick();

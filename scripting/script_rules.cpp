@@ -29,8 +29,8 @@ std::string shellQuoted(std::string_view text) {
 
 std::string batchLine(std::string_view scriptName, std::string_view logPath,
                       std::string_view outputPath) {
-    return "gawk -f " + shellQuoted(scriptName) + " " + shellQuoted(logPath) + "  >  " +
-           shellQuoted(outputPath);
+    return "gawk -f " + shellQuoted("./" + std::string(scriptName)) + " " + shellQuoted(logPath) +
+           "  >  " + shellQuoted(outputPath);
 }
 
 std::string batchFileText(std::string_view scriptName, std::string_view logPath,
@@ -73,20 +73,20 @@ std::string resultSaveName(std::string_view logPath) {
     return std::string(fileNamePart(logPath)) + "_awkresult.txt";
 }
 
-std::string runFailureText(std::optional<int> exitStatus, std::string_view errorOutput) {
-    std::string text;
+std::string runFailureText(std::string_view scriptName, std::optional<int> exitStatus) {
+    const std::string script = "The Awk script " + std::string(scriptName);
     if (!exitStatus) {
-        text = "The Awk script was ended by a signal.";
-    } else if (*exitStatus != 0) {
-        text = "The Awk script ended with exit status " + std::to_string(*exitStatus) + ".";
-    } else {
-        text = "The Awk script reported errors.";
+        return script + " was ended by a signal.";
     }
+    if (*exitStatus != 0) {
+        return script + " ended with exit status " + std::to_string(*exitStatus) + ".";
+    }
+    return script + " reported errors.";
+}
+
+std::string shownErrorOutput(std::string_view errorOutput) {
     const auto lines = splitLineViews(errorOutput);
-    if (lines.empty()) {
-        return text;
-    }
-    text += "\n\n";
+    std::string text;
     for (std::size_t i = 0; i < lines.size() && i < kShownErrorLines; ++i) {
         text += lines[i];
         text += '\n';
@@ -94,7 +94,9 @@ std::string runFailureText(std::optional<int> exitStatus, std::string_view error
     if (lines.size() > kShownErrorLines) {
         text += "...\n";
     }
-    text.pop_back();
+    if (!text.empty()) {
+        text.pop_back();
+    }
     return text;
 }
 

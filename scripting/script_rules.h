@@ -21,7 +21,9 @@ inline constexpr char kTempDirErrorFormat[] = "Cannot create %s ";
 std::string shellQuoted(std::string_view text);
 
 // The one line of the batch file: gawk runs the script over the log, its standard output
-// going to the output file. Every name is quoted, so that no name can run anything.
+// going to the output file. Every name is quoted, so that no name can run anything, and the
+// script is named as "./" + its name: gawk then takes the file of the current folder, never a
+// namesake that AWKPATH finds first.
 std::string batchLine(std::string_view scriptName, std::string_view logPath,
                       std::string_view outputPath);
 
@@ -43,10 +45,13 @@ std::string newScriptText(std::string_view date, std::string_view time);
 // The proposed name when saving a result: the log's file name + "_awkresult.txt".
 std::string resultSaveName(std::string_view logPath);
 
-// The warning after a failed run: how the run ended (an exit status, or nothing when a signal
-// ended it) and the interpreter's error output, of which only the first lines are shown so that
+// The warning after a failed run: which script ended how (an exit status, or nothing when a
+// signal ended it).
+std::string runFailureText(std::string_view scriptName, std::optional<int> exitStatus);
+
+// The part of the interpreter's error output that the warning shows: its first lines, so that
 // the box stays on the screen.
-std::string runFailureText(std::optional<int> exitStatus, std::string_view errorOutput);
+std::string shownErrorOutput(std::string_view errorOutput);
 
 // The error when a folder cannot be entered; errorNumber is the system's reason.
 std::string folderErrorText(std::string_view folder, int errorNumber);

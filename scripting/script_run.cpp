@@ -7,6 +7,10 @@
 #include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QTimer>
+
+#include "scripting/process_group_guard.h"
+#include "scripting/run_lock.h"
 
 namespace {
 
@@ -21,24 +25,30 @@ void keepErrorOutput(QProcess& process, std::string& kept) {
     kept.append(chunk.constData(), std::min(room, static_cast<std::size_t>(chunk.size())));
 }
 
+// A modal window that shows at once, without a bar: a run's length is unknown, and a busy bar
+// repaints without pause, taking a processor core that gawk could use.
+void prepareWaitWindow(QProgressDialog& window, const char* name) {
+    window.setObjectName(name);
+    auto* bar = new QProgressBar(&window);
+    window.setBar(bar);
+    bar->hide();
+    window.setWindowModality(Qt::ApplicationModal);
+    window.setMinimumDuration(0);
+}
+
 void waitWithProgressWindow(QProcess& process, pid_t group, ScriptRunOutcome& outcome,
                             QWidget* parent) {
     QProgressDialog progress("Running ...", "Cancel", 0, 1, parent);
-    progress.setObjectName("ScriptRunProgress");
-    // No bar: a run's length is unknown, and a busy bar repaints without pause, taking a
-    // processor core that gawk could use.
-    auto* bar = new QProgressBar(&progress);
-    progress.setBar(bar);
-    bar->hide();
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(0);
+    prepareWaitWindow(progress, "ScriptRunProgress");
     QObject::connect(&process, &QProcess::finished, &progress, &QProgressDialog::accept);
     QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
         outcome.cancelled = true;
         ::kill(-group, SIGKILL);
     });
     progress.exec();
+    // The wait ends early only when the program is ending: the run must not outlive it.
     if (process.state() != QProcess::NotRunning) {
+        ::kill(-group, SIGKILL);
         process.waitForFinished(-1);
     }
 }
@@ -68,6 +78,7 @@ ScriptRunOutcome runBatchFile(const QString& batchFile, const QString& folder, Q
     }
     outcome.started = true;
     const auto group = static_cast<pid_t>(process.processId());
+    const veltrace::ProcessGroupGuard endsWithTheProgram(group);
     if (!process.waitForFinished(kQuietWaitMs)) {
         waitWithProgressWindow(process, group, outcome, parent);
     }
@@ -76,4 +87,23 @@ ScriptRunOutcome runBatchFile(const QString& batchFile, const QString& folder, Q
         outcome.exitStatus = process.exitCode();
     }
     return outcome;
+}
+
+bool waitForRunLock(veltrace::RunLock& lock, QWidget* parent) {
+    if (lock.tryTake()) {
+        return true;
+    }
+    QProgressDialog waiting("Waiting for the script run of another Veltrace window to end ...",
+                            "Cancel", 0, 1, parent);
+    prepareWaitWindow(waiting, "ScriptRunWaiting");
+    // The lock gives no notice when it is released: a look every tenth of a second costs
+    // nothing and keeps the wait short.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &waiting, [&] {
+        if (lock.tryTake()) {
+            waiting.accept();
+        }
+    });
+    poll.start(100);
+    return waiting.exec() == QDialog::Accepted && lock.tryTake();
 }

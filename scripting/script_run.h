@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace veltrace {
+class RunLock;
+}
+
 // How a script run ended.
 struct ScriptRunOutcome {
     bool started = false;
@@ -22,5 +26,10 @@ struct ScriptRunOutcome {
 
 // Runs "/bin/sh batchFile" in folder, in a process group of its own, and returns when it has
 // ended. A run that lasts more than a moment waits in a modal progress window, which keeps the
-// program's windows painted and whose Cancel ends the whole process group, gawk included.
+// program's windows painted and whose Cancel ends the whole process group, gawk included. The
+// group also ends when the program ends during the run.
 ScriptRunOutcome runBatchFile(const QString& batchFile, const QString& folder, QWidget* parent);
+
+// Takes the lock of script runs, waiting while another copy of the program holds it in a modal
+// window that names the wait and offers Cancel. False when the user cancelled the wait.
+bool waitForRunLock(veltrace::RunLock& lock, QWidget* parent);

@@ -112,7 +112,14 @@ void AboutLinksTest::mailLinkCommandKeepsTheLinkOneArgument_data() {
         << "me@example.org" << QStringList{"/opt/mail/bin/mailer", "--compose", link};
     QTest::newRow("drive reference")
         << "\"%SystemDrive%\\Mail\\mail.exe\" /m:%1"
-        << "me@example.org" << QStringList{"C:\\Mail\\mail.exe", "/m:", link};
+        << "me@example.org" << QStringList{"C:\\Mail\\mail.exe", "/m:" + link};
+    QTest::newRow("link glued to an option")
+        << "mailer --compose-url=%1"
+        << "me@example.org" << QStringList{"mailer", "--compose-url=" + link};
+    QTest::newRow("link inside a quoted address")
+        << "xdg-open \"https://mail.example.org/compose?url=%1\""
+        << "me@example.org"
+        << QStringList{"xdg-open", "https://mail.example.org/compose?url=" + link};
     QTest::newRow("shell words stay words")
         << "mailer; echo x %1"
         << "a b;$(x)@example.org"

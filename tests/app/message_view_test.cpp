@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QtTest>
+#include <algorithm>
 #include <fstream>
 
 #include "app_test_support.h"
@@ -67,7 +68,96 @@ private slots:
     void choosingMessageSelectsResultLineWithoutJumpingBack();
     void changedFileIsReported();
     void runStartEmptiesMiddlePane();
+    void splitterResizesOnlyItsPaneAndTheMiddle_data();
+    void splitterResizesOnlyItsPaneAndTheMiddle();
+    void listKeepsItsSelectedRow();
 };
+
+namespace {
+
+// A drag of a splitter handle by the mouse, dy pixels down (up when negative).
+void drag(QWidget* handle, int dy) {
+    // The mouse moves on the screen; the handle moves with it, so the points are fixed first.
+    const QPoint from = handle->rect().center();
+    const QPoint globalFrom = handle->mapToGlobal(from);
+    QMouseEvent press(QEvent::MouseButtonPress, from, globalFrom, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(handle, &press);
+    for (const int step : {dy / 2, dy}) {
+        const QPoint global = globalFrom + QPoint(0, step);
+        QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(global), global, Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+    }
+    const QPoint globalTo = globalFrom + QPoint(0, dy);
+    QMouseEvent release(QEvent::MouseButtonRelease, handle->mapFromGlobal(globalTo), globalTo,
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &release);
+}
+
+}  // namespace
+
+void MessageViewTest::splitterResizesOnlyItsPaneAndTheMiddle_data() {
+    QTest::addColumn<QString>("handle");
+    QTest::addColumn<int>("dy");
+    QTest::addColumn<int>("resized");  // index in the splitter: list, top, middle, bottom
+    QTest::newRow("Splitter3 far up") << "Splitter3" << -300 << 3;
+    QTest::newRow("Splitter3 down") << "Splitter3" << 100 << 3;
+    QTest::newRow("Splitter3 far down") << "Splitter3" << 1000 << 3;
+    QTest::newRow("Splitter1 far down") << "Splitter1" << 1000 << 0;
+    QTest::newRow("Splitter1 far up") << "Splitter1" << -1000 << 0;
+    QTest::newRow("Splitter2 far down") << "Splitter2" << 1000 << 1;
+}
+
+void MessageViewTest::splitterResizesOnlyItsPaneAndTheMiddle() {
+    QFETCH(QString, handle);
+    QFETCH(int, dy);
+    QFETCH(int, resized);
+    AppFixture fixture;
+    const QString log = fixture.writeLog("a.log", logText(layeredMessages()));
+    auto windows = fixture.start();
+    TFormLog* form = windows->formLog.get();
+    form->OpenFile(log);
+    auto* panes = child<QSplitter>(form, "PaneSplitter");
+    const QList<int> before = panes->sizes();
+    QVERIFY(before[3] > 0);  // the first message has three layers
+
+    drag(child<QSplitterHandle>(form, handle.toLatin1().constData()), dy);
+    const QList<int> after = panes->sizes();
+    for (int i : {0, 1, 3}) {
+        if (i != resized) {
+            QCOMPARE(after[i], before[i]);
+        }
+    }
+    QCOMPARE(after[resized] + after[2], before[resized] + before[2]);
+    // The drag stops where either pane would go below 30 pixels.
+    const int growth = (resized == 3 ? -dy : dy);
+    const int expected = std::clamp(before[resized] + growth, 30, before[resized] + before[2] - 30);
+    QCOMPARE(after[resized], expected);
+}
+
+void MessageViewTest::listKeepsItsSelectedRow() {
+    AppFixture fixture;
+    const QString log = fixture.writeLog("a.log", logText(layeredMessages()));
+    auto windows = fixture.start();
+    TFormLog* form = windows->formLog.get();
+    MessageView view(form);
+    form->OpenFile(log);
+    QCOMPARE(view.selectedRow(), 0);
+
+    const QRect row0 = view.list->visualRect(view.list->model()->index(0, 0));
+    QTest::mouseClick(view.list->viewport(), Qt::LeftButton, Qt::ControlModifier, row0.center());
+    QCOMPARE(view.selectedRow(), 0);
+    QTest::keyClick(view.list, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(view.selectedRow(), 0);
+    QVERIFY(view.shows(0));
+
+    // Ctrl still moves the selection to another row.
+    const QRect row1 = view.list->visualRect(view.list->model()->index(1, 0));
+    QTest::mouseClick(view.list->viewport(), Qt::LeftButton, Qt::ControlModifier, row1.center());
+    QCOMPARE(view.selectedRow(), 1);
+    QVERIFY(view.shows(1));
+}
 
 void MessageViewTest::openShowsRowsAndFirstMessage() {
     AppFixture fixture;

@@ -11,12 +11,24 @@ using namespace veltrace::testing;
 class ProgramTest : public QObject {
     Q_OBJECT
 private slots:
+    void timedStartShowsTheFirstMessageAndEnds_data();
     void timedStartShowsTheFirstMessageAndEnds();
 };
 
+void ProgramTest::timedStartShowsTheFirstMessageAndEnds_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("relative");
+    // The shell split the name at its blank; the program joins the words again.
+    QTest::newRow("blank in the name") << "my trace.log" << false;
+    // Words that Qt would take as its own options are parts of the name all the same.
+    QTest::newRow("words of Qt's options") << "-reverse -style trace.log" << true;
+}
+
 void ProgramTest::timedStartShowsTheFirstMessageAndEnds() {
+    QFETCH(QString, name);
+    QFETCH(bool, relative);
     AppFixture fixture;
-    const QString log = fixture.writeLog("my trace.log", logText(layeredMessages()));
+    const QString log = fixture.writeLog(name.toStdString(), logText(layeredMessages()));
     QProcess viewer;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("VELTRACE_OPEN_TIMING", "1");
@@ -24,8 +36,9 @@ void ProgramTest::timedStartShowsTheFirstMessageAndEnds() {
     // The program remembers its logs; the user's own settings stay out of the test.
     environment.insert("XDG_CONFIG_HOME", fixture.programFolder() + "config");
     viewer.setProcessEnvironment(environment);
-    // The shell split the name at its blank; the program joins the words again.
-    viewer.start(VELTRACE_VIEWER_PATH, QFileInfo(log).absoluteFilePath().split(' '));
+    viewer.setWorkingDirectory(QFileInfo(log).absolutePath());
+    viewer.start(VELTRACE_VIEWER_PATH,
+                 (relative ? name : QFileInfo(log).absoluteFilePath()).split(' '));
     const bool ended = viewer.waitForFinished(60000);
     if (!ended) {
         viewer.kill();

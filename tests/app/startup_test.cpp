@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 #include "app_test_support.h"
@@ -20,6 +21,8 @@ class StartupTest : public QObject {
     Q_OBJECT
 private slots:
     void windowsAreMadeHidden();
+    void scriptDialogIsMadeBeforeTheResultWindow();
+    void resultWindowStaysAboveTheMainWindowOnly();
     void startsWithNoFile();
     void layoutHasItsDesignedSizesAndColours();
     void headingStandsOverTheRowColumns();
@@ -37,6 +40,50 @@ void StartupTest::windowsAreMadeHidden() {
     QVERIFY(!windows->formLog->isVisible());
     QVERIFY(!windows->formAwkSelect->isVisible());
     QVERIFY(!windows->formAwkResult->isVisible());
+}
+
+void StartupTest::scriptDialogIsMadeBeforeTheResultWindow() {
+    // Without its script folder the dialog reports it while it is being made: the result
+    // window does not exist yet then.
+    AppFixture fixture;
+    QDir(fixture.programFolder() + "awk").removeRecursively();
+    bool resultWindowExisted = true;
+    bool reported = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal->objectName() == "ErrorReport" && !reported) {
+            reported = true;
+            resultWindowExisted = false;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                resultWindowExisted |= window->objectName() == "FormAwkResult";
+            }
+        }
+        if (modal != nullptr) {
+            modal->close();
+        }
+    });
+    probe.start(1);
+    auto windows = createWindows(fixture.programFolder(), {});
+    QVERIFY(reported);
+    QVERIFY(!resultWindowExisted);
+    QVERIFY(windows->formAwkResult != nullptr);
+}
+
+void StartupTest::resultWindowStaysAboveTheMainWindowOnly() {
+    AppFixture fixture;
+    ModalAnswerer answerer;  // no run has written an output yet: its absence is reported
+    auto windows = fixture.start();
+    TFormAwkResult* result = windows->formAwkResult.get();
+    result->show();
+    QVERIFY(QTest::qWaitForWindowExposed(result));
+    // Kept above the main window by the window manager, but above no other program and
+    // below every dialog and message box of ours, which open above it.
+    QVERIFY(!result->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(result->windowHandle()->transientParent(), windows->formLog->windowHandle());
+    QCOMPARE(result->windowType(), Qt::Window);
+    // Placed and sized by its outer frame, as the main window is.
+    QCOMPARE(result->frameGeometry(), QRect(192, 107, 696, 480));
 }
 
 void StartupTest::startsWithNoFile() {

@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -14,17 +16,16 @@
 
 namespace {
 
-// The result window with the save dialog answered by the test.
-class ResultWindowUnderTest : public TFormAwkResult {
+// Answers the save dialog SaveDialog1 with path, keeping the name it proposed.
+class SaveAnswer : public ModalAnswer {
 public:
-    QString proposal;
-    QString answer;
-
-protected:
-    QString chooseSaveFileName(const QString& proposed) override {
-        proposal = proposed;
-        return answer;
-    }
+    SaveAnswer(const QString& path, QString& proposal)
+        : ModalAnswer("SaveDialog1", [path, &proposal](QWidget* box) {
+              auto* dialog = static_cast<QFileDialog*>(box);
+              proposal = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+              dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+              static_cast<QDialog*>(dialog)->accept();
+          }) {}
 };
 
 }  // namespace
@@ -35,7 +36,7 @@ class ResultWindowTest : public QObject {
 private slots:
     void init() {
         watchdog_ = std::make_unique<ModalWatchdog>();
-        window_ = std::make_unique<ResultWindowUnderTest>();
+        window_ = std::make_unique<TFormAwkResult>();
         dialog_ = std::make_unique<TFormAwkSelect>(program_.path(), window_.get());
         dialog_->findChild<QLabel*>("Label2")->setText(outputPath());
     }
@@ -134,16 +135,27 @@ private slots:
         window_->show();
 
         QTemporaryDir target;
-        window_->answer = target.filePath("saved.txt");
-        action("mnuSave")->trigger();
-        QCOMPARE(window_->proposal, QString("trace.log_awkresult.txt"));
-        QCOMPARE(ProgramFolder::read(window_->answer), QByteArray("one\ntwo \xb0\n"));
+        QString proposal;
+        {
+            SaveAnswer save(target.filePath("saved.txt"), proposal);
+            action("mnuSave")->trigger();
+            QVERIFY(save.seen());
+        }
+        QCOMPARE(proposal, QString("trace.log_awkresult.txt"));
+        QCOMPARE(ProgramFolder::read(target.filePath("saved.txt")), QByteArray("one\ntwo \xb0\n"));
 
-        window_->answer = target.filePath("no folder/saved.txt");
+        const QString unwritable = target.filePath("no folder/saved.txt");
+        SaveAnswer save(unwritable, proposal);
         ModalAnswer report("ErrorReport", [](QWidget* box) { box->close(); });
         action("mnuSave")->trigger();
+        QVERIFY(save.seen());
         QVERIFY(report.seen());
-        QCOMPARE(report.text(), "Datei " + window_->answer + " kann nicht erstellt werden.");
+        QCOMPARE(report.text(), "Datei " + unwritable + " kann nicht erstellt werden.");
+
+        ModalAnswer cancel("SaveDialog1",
+                           [](QWidget* box) { static_cast<QDialog*>(box)->reject(); });
+        action("mnuSave")->trigger();
+        QVERIFY(cancel.seen());
     }
 
     void copyLineAndCopyAll() {
@@ -196,7 +208,7 @@ private:
 
     ProgramFolder program_;
     std::unique_ptr<ModalWatchdog> watchdog_;
-    std::unique_ptr<ResultWindowUnderTest> window_;
+    std::unique_ptr<TFormAwkResult> window_;
     std::unique_ptr<TFormAwkSelect> dialog_;
 };
 

@@ -1,9 +1,11 @@
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
 #include <QDate>
 #include <QDir>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +81,11 @@ int liveProcessesInGroup(pid_t group) {
     }
     return live;
 }
+
+// Writes its process group's number to group.txt in the script folder, then runs for ever.
+constexpr char kEndlessScript[] =
+    "BEGIN { print PROCINFO[\"pgrpid\"] > \"group.txt\"; close(\"group.txt\") }\n"
+    "BEGIN { while (1) ; }\n";
 
 }  // namespace
 
@@ -339,6 +346,59 @@ private slots:
                                                   program.path() + "awk/help/gawk.html", "--"}));
     }
 
+    void failedOpeningIsReportedWithTheOpenersOwnErrors() {
+        ProgramFolder program;
+        program.addScript("calls.awk", "{ print }\n");
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+        dialog.show();
+
+        // An opener that fails once the test lets it go on, as a slow desktop would.
+        QTemporaryDir standIn;
+        const QString gate = standIn.filePath("gate");
+        ProgramFolder::write(standIn.filePath("xdg-open"),
+                             "#!/bin/sh\n"
+                             "i=0; while [ ! -e '" +
+                                 gate.toLocal8Bit() +
+                                 "' ] && [ $i -lt 100 ];"
+                                 " do sleep 0.1; i=$((i+1)); done\n"
+                                 "echo \"xdg-open: no method available for opening '$1'\" >&2\n"
+                                 "exit 3\n");
+        QFile::setPermissions(standIn.filePath("xdg-open"), QFile::ReadOwner | QFile::ExeOwner);
+        const QByteArray savedPath = qgetenv("PATH");
+        qputenv("PATH", standIn.path().toLocal8Bit() + ":" + savedPath);
+
+        struct Case {
+            const char* button;
+            QString opened;
+        } const cases[] = {{"btnEditAwk", program.scriptFolder() + "/calls.awk"},
+                           {"btnExplorer", program.scriptFolder()},
+                           {"btnHelpAwk", program.path() + "awk/help/gawk.html"}};
+        for (const Case& c : cases) {
+            QFile::remove(gate);
+            QString reason;
+            ModalAnswer warning("OpenFailed", [&](QWidget* box) {
+                reason = static_cast<QMessageBox*>(box)->informativeText();
+                box->close();
+            });
+            click(dialog, c.button);
+            // The dialog is not held up while the desktop's program runs.
+            QVERIFY2(!warning.seen(), c.button);
+            ProgramFolder::write(gate, "");
+            QTRY_VERIFY_WITH_TIMEOUT(warning.seen(), 15000);
+            QCOMPARE(warning.text(), "Cannot open " + c.opened + ".");
+            QCOMPARE(reason, "xdg-open: no method available for opening '" + c.opened + "'");
+        }
+
+        // Without any opener the box says so.
+        qputenv("PATH", "/nonexistent");
+        ModalAnswer missing("OpenFailed", [](QWidget* box) { box->close(); });
+        click(dialog, "btnEditAwk");
+        qputenv("PATH", savedPath);
+        QTRY_VERIFY(missing.seen());
+        QCOMPARE(missing.text(), "Cannot open " + program.scriptFolder() + "/calls.awk.");
+    }
+
     void runWithoutSelectionChangesNothing() {
         ProgramFolder program;
         TFormAwkResult result;
@@ -423,7 +483,7 @@ private slots:
             temp_.path() + "/veltrace-" + QString::number(::geteuid()) + "/temp_awk.txt";
         QCOMPARE(dialog.outputPath(), output);
         QCOMPARE(ProgramFolder::read(program.scriptFolder() + "/a_w_k.bat"),
-                 "gawk -f 'times.awk' '" + logs.path().toLocal8Bit() +
+                 "gawk -f './times.awk' '" + logs.path().toLocal8Bit() +
                      "/K1205 logs/it'\\''s $(date);.log'  >  '" + output.toLocal8Bit() + "'\n");
         QCOMPARE(starting.count(), 1);
         QVERIFY(result.isVisible());
@@ -458,13 +518,23 @@ private slots:
         dialog.show();
 
         {
-            ModalAnswer warning("ScriptRunFailed", [](QWidget* box) { box->close(); });
+            QString errorOutput;
+            bool fixedPitch = false;
+            ModalAnswer warning("ScriptRunFailed", [&](QWidget* box) {
+                const auto* lines = box->findChild<QLabel*>("ScriptErrorOutput");
+                errorOutput = lines != nullptr ? lines->text() : QString();
+                fixedPitch = lines != nullptr && QFontInfo(lines->font()).fixedPitch();
+                box->close();
+            });
             click(dialog, "btnRunAwk");
             QVERIFY(warning.seen());
-            QVERIFY2(
-                warning.text().startsWith("The Awk script ended with exit status 2.\n\n") &&
-                    warning.text().contains("fatal: cannot redirect to `/no/such/folder/file'"),
-                qPrintable(warning.text()));
+            QCOMPARE(warning.text(),
+                     QString("The Awk script broken.awk ended with exit status 2."));
+            QVERIFY2(errorOutput.contains("fatal: cannot redirect to `/no/such/folder/file'"),
+                     qPrintable(errorOutput));
+            // gawk's "^" below a quoted line points at the right character only in a
+            // fixed-pitch font.
+            QVERIFY(fixedPitch);
         }
         QVERIFY(result.isVisible());
         QCOMPARE(resultLines(result), QStringList({"line 1", "line 2"}));
@@ -474,21 +544,21 @@ private slots:
         qputenv("PATH", "/nonexistent");
         select(dialog, "fine.awk");
         dialog.show();
-        ModalAnswer warning("ScriptRunFailed", [](QWidget* box) { box->close(); });
+        QString errorOutput;
+        ModalAnswer warning("ScriptRunFailed", [&](QWidget* box) {
+            errorOutput = static_cast<QMessageBox*>(box)->informativeText();
+            box->close();
+        });
         click(dialog, "btnRunAwk");
         qputenv("PATH", path);
         QVERIFY(warning.seen());
-        QVERIFY2(warning.text().startsWith("The Awk script ended with exit status 127.") &&
-                     warning.text().contains("gawk: not found"),
-                 qPrintable(warning.text()));
+        QCOMPARE(warning.text(), QString("The Awk script fine.awk ended with exit status 127."));
+        QVERIFY2(errorOutput.contains("gawk: not found"), qPrintable(errorOutput));
     }
 
     void cancelEndsTheWholeProcessGroup() {
         ProgramFolder program;
-        program.addScript(
-            "endless.awk",
-            "BEGIN { print PROCINFO[\"pgrpid\"] > \"group.txt\"; close(\"group.txt\") }\n"
-            "BEGIN { while (1) ; }\n");
+        program.addScript("endless.awk", kEndlessScript);
         TFormAwkResult result;
         TFormAwkSelect dialog(program.path(), &result);
         dialog.show();
@@ -515,6 +585,163 @@ private slots:
         QVERIFY(ended);
         QVERIFY(result.isVisible());
         QVERIFY(!dialog.isVisible());
+        // What a cancelled run wrote never passes for a finished run's result.
+        QCOMPARE(result.windowTitle(), QString("Awk Result - run cancelled, output incomplete"));
+
+        program.addScript("quick.awk", "BEGIN { print \"done\" }\n");
+        dialog.show();
+        click(dialog, "btnUpdateFiles");
+        select(dialog, "quick.awk");
+        click(dialog, "btnRunAwk");
+        QCOMPARE(resultLines(result), QStringList({"done"}));
+        QCOMPARE(result.windowTitle(), QString("Awk Result"));
+    }
+
+    void endingTheProgramDuringARunEndsTheScript() {
+        ProgramFolder program;
+        program.addScript("endless.awk", kEndlessScript);
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+        dialog.show();
+        const QString groupFile = program.scriptFolder() + "/group.txt";
+
+        // The test's own SIGTERM handler stands for the program's end, which it survives.
+        static volatile sig_atomic_t terminated = 0;
+        terminated = 0;
+        struct sigaction testAction {};
+        testAction.sa_handler = [](int) { terminated = 1; };
+        sigemptyset(&testAction.sa_mask);
+        struct sigaction before {};
+        ::sigaction(SIGTERM, &testAction, &before);
+
+        pid_t group = 0;
+        ModalAnswer progress("ScriptRunProgress", [&](QWidget*) {
+            if (QTest::qWaitFor([&] { return QFile::exists(groupFile); }, 10000)) {
+                group = ProgramFolder::read(groupFile).trimmed().toInt();
+            }
+            ::raise(SIGTERM);
+        });
+        // The killed script counts as a failed run here, as the test program lives on.
+        ModalAnswer failed("ScriptRunFailed", [](QWidget* box) { box->close(); });
+        click(dialog, "btnRunAwk");
+        QVERIFY(progress.seen());
+        QVERIFY(group > 0 && group != ::getpgrp());
+        const bool ended =
+            QTest::qWaitFor([group] { return liveProcessesInGroup(group) == 0; }, 5000);
+        if (!ended) {
+            ::kill(-group, SIGKILL);
+        }
+        struct sigaction after {};
+        ::sigaction(SIGTERM, &before, &after);
+        QVERIFY(ended);
+        QCOMPARE(int(terminated), 1);
+        // Once the run is over, the program's own handling of the signal is back.
+        QVERIFY(after.sa_handler == testAction.sa_handler);
+    }
+
+    void runWaitsWhileAnotherCopyOfTheProgramRuns() {
+        ProgramFolder program;
+        program.addScript("count.awk", "END { print NR \" lines\" }\n");
+        QTemporaryDir logs;
+        ProgramFolder::write(logs.filePath("a.log"), "one\ntwo\n");
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+        dialog.setLogPath(logs.filePath("a.log"));
+        dialog.show();
+        QSignalSpy starting(&dialog, &TFormAwkSelect::runStarting);
+
+        // Another copy holds the lock of script runs (a lock of another open file, as another
+        // process would have).
+        const QString privateTemp = temp_.path() + "/veltrace-" + QString::number(::geteuid());
+        QDir().mkpath(privateTemp);
+        auto otherRun = std::make_unique<QFile>(privateTemp + "/temp_awk.lock");
+        QVERIFY(otherRun->open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(otherRun->handle(), LOCK_EX | LOCK_NB), 0);
+
+        {
+            QString label;
+            ModalAnswer waiting("ScriptRunWaiting", [&](QWidget* box) {
+                label = static_cast<QProgressDialog*>(box)->labelText();
+                static_cast<QProgressDialog*>(box)->cancel();
+            });
+            click(dialog, "btnRunAwk");
+            QVERIFY(waiting.seen());
+            QCOMPARE(label,
+                     QString("Waiting for the script run of another Veltrace window to end ..."));
+        }
+        QCOMPARE(starting.count(), 0);
+        QVERIFY(!QFile::exists(program.scriptFolder() + "/a_w_k.bat"));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!result.isVisible());
+
+        bool batchWrittenWhileWaiting = true;
+        ModalAnswer waiting("ScriptRunWaiting", [&](QWidget*) {
+            batchWrittenWhileWaiting = QFile::exists(program.scriptFolder() + "/a_w_k.bat");
+            otherRun.reset();  // the other copy's run has been shown
+        });
+        click(dialog, "btnRunAwk");
+        QVERIFY(waiting.seen());
+        QVERIFY(!batchWrittenWhileWaiting);
+        QCOMPARE(starting.count(), 1);
+        QCOMPARE(resultLines(result), QStringList({"2 lines"}));
+    }
+
+    void resultKeepsItsLinesWhileTheNextRunWrites() {
+        ProgramFolder program;
+        program.addScript("first.awk", "{ print \"first \" $0 }\n");
+        program.addScript("slow.awk", "BEGIN { system(\"sleep 1\") } { print \"slow\" }\n");
+        QTemporaryDir logs;
+        ProgramFolder::write(logs.filePath("a.log"), "one\ntwo\n");
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+        dialog.setLogPath(logs.filePath("a.log"));
+        select(dialog, "first.awk");
+        dialog.show();
+        click(dialog, "btnRunAwk");
+        QCOMPARE(resultLines(result), QStringList({"first one", "first two"}));
+
+        dialog.show();
+        select(dialog, "slow.awk");
+        QStringList shownDuringTheRun;
+        ModalAnswer progress("ScriptRunProgress",
+                             [&](QWidget*) { shownDuringTheRun = resultLines(result); });
+        click(dialog, "btnRunAwk");
+        QVERIFY(progress.seen());
+        QCOMPARE(shownDuringTheRun, QStringList({"first one", "first two"}));
+        QCOMPARE(resultLines(result), QStringList({"slow", "slow"}));
+    }
+
+    void runTakesTheSelectedFileWhateverAwkpathHolds() {
+        ProgramFolder program;
+        program.addScript("calls.awk", "BEGIN { print \"right script\"; exit }\n");
+        QTemporaryDir elsewhere;
+        ProgramFolder::write(elsewhere.filePath("calls.awk"),
+                             "BEGIN { print \"WRONG SCRIPT\"; exit }\n");
+        const QByteArray savedAwkPath = qgetenv("AWKPATH");
+        qputenv("AWKPATH", elsewhere.path().toLocal8Bit());
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+        dialog.show();
+        click(dialog, "btnRunAwk");
+        if (savedAwkPath.isNull()) {
+            qunsetenv("AWKPATH");
+        } else {
+            qputenv("AWKPATH", savedAwkPath);
+        }
+        QCOMPARE(resultLines(result), QStringList({"right script"}));
+    }
+
+    void scriptRowsAreSixteenPixelsHigh() {
+        ProgramFolder program;
+        program.addScript("a.awk", "{ print }\n");
+        program.addScript("b.awk", "{ print }\n");
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+        dialog.show();
+        auto* list = dialog.findChild<QListWidget*>("FileListBox1");
+        QCOMPARE(list->visualItemRect(list->item(0)).height(), 16);
+        QCOMPARE(list->visualItemRect(list->item(1)).top(),
+                 list->visualItemRect(list->item(0)).top() + 16);
     }
 
 private:

@@ -19,7 +19,9 @@ public:
         write(scriptFolder() + "/" + name, text);
     }
 
+    // A new file, as a script run writes one: a result window may still show the old one.
     static void write(const QString& path, const QByteArray& bytes) {
+        QFile::remove(path);
         QFile file(path);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(bytes);

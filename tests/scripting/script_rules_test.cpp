@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 
 TEST(BatchLine, QuotesEveryNameAndEndsWithLf) {
     EXPECT_EQ(batchFileText("calls.awk", "/logs/trace.log", "/tmp/veltrace-0/temp_awk.txt"),
-              "gawk -f 'calls.awk' '/logs/trace.log'  >  '/tmp/veltrace-0/temp_awk.txt'\n");
-    EXPECT_EQ(batchLine("it's.awk", "Label1", "o"), "gawk -f 'it'\\''s.awk' 'Label1'  >  'o'");
+              "gawk -f './calls.awk' '/logs/trace.log'  >  '/tmp/veltrace-0/temp_awk.txt'\n");
+    EXPECT_EQ(batchLine("it's.awk", "Label1", "o"), "gawk -f './it'\\''s.awk' 'Label1'  >  'o'");
+    EXPECT_EQ(batchLine("-v.awk", "l", "o"), "gawk -f './-v.awk' 'l'  >  'o'");
 }
 
 // The batch file is run by the shell: whatever the names hold, each must reach gawk as one
@@ -121,18 +122,27 @@ TEST(ResultSaveName, LogFileNameKeepsItsExtension) {
     EXPECT_EQ(resultSaveName("/data/c:d.log"), "c:d.log_awkresult.txt");
 }
 
-TEST(RunFailureText, NamesTheEndAndShowsTheFirstErrorLines) {
-    EXPECT_EQ(runFailureText(127, "a_w_k.bat: 1: gawk: not found\n"),
-              "The Awk script ended with exit status 127.\n\na_w_k.bat: 1: gawk: not found");
-    EXPECT_EQ(runFailureText(0, "gawk: warning\r\n"),
-              "The Awk script reported errors.\n\ngawk: warning");
-    EXPECT_EQ(runFailureText(std::nullopt, ""), "The Awk script was ended by a signal.");
+TEST(RunFailureText, NamesTheScriptAndHowItEnded) {
+    EXPECT_EQ(runFailureText("calls.awk", 127),
+              "The Awk script calls.awk ended with exit status 127.");
+    EXPECT_EQ(runFailureText("calls.awk", 0), "The Awk script calls.awk reported errors.");
+    EXPECT_EQ(runFailureText("a b.awk", std::nullopt),
+              "The Awk script a b.awk was ended by a signal.");
+}
+
+TEST(RunFailureText, ShowsTheFirstErrorLinesAsWritten) {
+    EXPECT_EQ(shownErrorOutput("a_w_k.bat: 1: gawk: not found\n"), "a_w_k.bat: 1: gawk: not found");
+    EXPECT_EQ(shownErrorOutput("gawk: warning\r\n"), "gawk: warning");
+    EXPECT_EQ(shownErrorOutput(""), "");
+    EXPECT_EQ(
+        shownErrorOutput("gawk: x.awk:1: BEGIN { x = }\ngawk: x.awk:1:              ^ here\n"),
+        "gawk: x.awk:1: BEGIN { x = }\ngawk: x.awk:1:              ^ here");
 
     std::string manyLines;
     for (int i = 1; i <= 25; ++i) {
         manyLines += "error " + std::to_string(i) + "\n";
     }
-    const std::string shown = runFailureText(2, manyLines);
+    const std::string shown = shownErrorOutput(manyLines);
     EXPECT_TRUE(shown.ends_with("error 20\n...")) << shown;
     EXPECT_EQ(shown.find("error 21"), std::string::npos);
 }

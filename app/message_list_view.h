@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QListView>
+
+// The message list: one row is always selected once a log is open. The control key that would
+// take the selection off the selected row (a click or Space with Ctrl held) leaves it, since
+// the panes, Send and the result window's link all act on the selected row.
+class MessageListView : public QListView {
+    Q_OBJECT
+public:
+    using QListView::QListView;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+};
