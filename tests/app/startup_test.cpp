@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include "app_test_support.h"
+#include "tests/about/scoped_env.h"
 
 using namespace veltrace::testing;
 
@@ -43,10 +45,15 @@ void StartupTest::windowsAreMadeHidden() {
 }
 
 void StartupTest::scriptDialogIsMadeBeforeTheResultWindow() {
-    // Without its script folder the dialog reports it while it is being made: the result
-    // window does not exist yet then.
+    // A script folder that cannot be made is reported while the dialog is being made: the
+    // result window does not exist yet then. Without "awk/" beside it the program keeps its
+    // scripts below the data home, where a file stands in the way here.
     AppFixture fixture;
     QDir(fixture.programFolder() + "awk").removeRecursively();
+    QFile blocker(fixture.programFolder() + "data");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const veltrace::testing::ScopedEnv dataHome("XDG_DATA_HOME", blocker.fileName().toLocal8Bit());
     bool resultWindowExisted = true;
     bool reported = false;
     QTimer probe;

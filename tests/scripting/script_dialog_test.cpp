@@ -200,7 +200,7 @@ private slots:
         dialog.setLogPath(log);
         select(dialog, "times.awk");
         click(dialog, "btnRunAwk");
-        QVERIFY(ProgramFolder::read(own + "/a_w_k.bat").startsWith("gawk -f 'times.awk'"));
+        QVERIFY(ProgramFolder::read(own + "/a_w_k.bat").startsWith("gawk -f './times.awk'"));
         QCOMPARE(resultLines(result).size(), 4);
     }
 
