@@ -11,4 +11,12 @@ void printIndex(const std::string& logPath, std::FILE* out);
 void printMessage(const std::string& logPath, const std::string& row, std::FILE* out);
 void printLinks(const std::string& logPath, const std::string& resultsPath, std::FILE* out);
 
+struct FlowCommandOptions {
+    bool teiLanes = false;
+    bool hideLayer2 = false;
+    bool text = false;
+};
+void printFlow(const std::string& logPath, const std::string& first, const std::string& count,
+               const FlowCommandOptions& options, std::FILE* out);
+
 }  // namespace veltrace::cli
