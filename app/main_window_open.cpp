@@ -123,6 +123,7 @@ void TFormLog::OpenFile(const QString& path) {
             listModel_->setLog(loaded.get());
         }
         log_ = std::move(loaded);
+        flowLogReplaced();
         messageKeys_.clear();
         RichEdit1->clear();
         RichEdit2->clear();

@@ -1,0 +1,41 @@
+// The message flow window and its links with the message list.
+#include <QListView>
+
+#include "app/main_window.h"
+#include "flow/form_flow.h"
+#include "gui/error_report.h"
+
+void TFormLog::createFlow() {
+    FormFlow = new TFormFlow(this);
+    FormFlow->setLog(log_.get());
+    onTriggered(actions_.showFlow, &TFormLog::showFlowExecute);
+    connect(FormFlow, &TFormFlow::messageChosen, this, [this](std::size_t message) {
+        veltrace::runGuarded(this, [this, message] { chooseMessageFromFlow(message); });
+    });
+    // Whoever selects a message, the user or the program, the chart follows.
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (const int row = selectedRow(); row >= 0) {
+            FormFlow->showMessage(static_cast<std::size_t>(row));
+        }
+    });
+}
+
+void TFormLog::flowLogReplaced() {
+    FormFlow->setLog(log_.get());
+}
+
+void TFormLog::showFlowExecute() {
+    FormFlow->show();
+    FormFlow->raise();
+    FormFlow->activateWindow();
+    if (const int row = selectedRow(); row >= 0) {
+        FormFlow->showMessage(static_cast<std::size_t>(row));
+    }
+}
+
+void TFormLog::chooseMessageFromFlow(std::size_t message) {
+    // Selected as the user's click would: the panes and the result window follow.
+    const QModelIndex index = ListBox1->model()->index(static_cast<int>(message), 0);
+    ListBox1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    ListBox1->scrollTo(index);
+}
