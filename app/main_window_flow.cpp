@@ -1,4 +1,5 @@
 // The message flow window and its links with the message list.
+#include <QAction>
 #include <QListView>
 
 #include "app/main_window.h"
@@ -8,7 +9,8 @@
 void TFormLog::createFlow() {
     FormFlow = new TFormFlow(this);
     FormFlow->setLog(log_.get());
-    onTriggered(actions_.showFlow, &TFormLog::showFlowExecute);
+    connect(actions_.showFlow, &QAction::triggered, this,
+            [this] { veltrace::runGuarded(this, [this] { showFlowExecute(); }); });
     connect(FormFlow, &TFormFlow::messageChosen, this, [this](std::size_t message) {
         veltrace::runGuarded(this, [this, message] { chooseMessageFromFlow(message); });
     });
