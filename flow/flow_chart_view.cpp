@@ -121,7 +121,7 @@ void FlowChartView::paintEvent(QPaintEvent*) {
     if (lanesAdded) {
         updateScrollBars();
     }
-    veltrace::QtFlowPainter painter(qpainter, font_);
+    veltrace::QtFlowPainter painter(qpainter, font_, false);
     const double width = geometry_.width(lanes_->lanes().size());
     qpainter.translate(-horizontalScrollBar()->value(), 0);
     veltrace::drawFlowLanes(*lanes_, geometry_, geometry_.headerHeight, viewport()->height(),

@@ -1,7 +1,7 @@
 #include "flow/flow_document.h"
 
-#include "flow/flow_drawing.h"
 #include "common/latin1_utf8.h"
+#include "flow/flow_drawing.h"
 
 namespace veltrace {
 

@@ -31,10 +31,10 @@ double flowCharWidth(const QFont& font, const QPaintDevice* device) {
     return metrics.horizontalAdvance(QLatin1Char('M'));
 }
 
-QtFlowPainter::QtFlowPainter(QPainter& painter, const QFont& font)
+QtFlowPainter::QtFlowPainter(QPainter& painter, const QFont& font, bool smooth)
     : painter_(painter), font_(font), boldFont_(font) {
     boldFont_.setBold(true);
-    painter_.setRenderHint(QPainter::Antialiasing, true);
+    painter_.setRenderHint(QPainter::Antialiasing, smooth);
 }
 
 void QtFlowPainter::line(FlowPoint from, FlowPoint to, FlowInk ink) {

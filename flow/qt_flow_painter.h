@@ -16,7 +16,8 @@ double flowCharWidth(const QFont& font, const QPaintDevice* device = nullptr);
 // Draws the chart with a QPainter: on the window, into an SVG generator or into an image.
 class QtFlowPainter : public FlowPainter {
 public:
-    QtFlowPainter(QPainter& painter, const QFont& font);
+    // smooth: shapes antialiased, for a picture to keep; the window draws them plain and fast.
+    QtFlowPainter(QPainter& painter, const QFont& font, bool smooth = true);
 
     void line(FlowPoint from, FlowPoint to, FlowInk ink) override;
     void triangle(FlowPoint a, FlowPoint b, FlowPoint c, FlowInk ink) override;
