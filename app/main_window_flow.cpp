@@ -14,7 +14,8 @@ void TFormLog::createFlow() {
     connect(FormFlow, &TFormFlow::messageChosen, this, [this](std::size_t message) {
         veltrace::runGuarded(this, [this, message] { chooseMessageFromFlow(message); });
     });
-    // Whoever selects a message, the user or the program, the chart follows.
+    // Whoever selects a message, the user or the program, the chart follows; the row is the
+    // message's number while the list shows every message.
     connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (const int row = selectedRow(); row >= 0) {
             FormFlow->showMessage(static_cast<std::size_t>(row));
@@ -23,6 +24,8 @@ void TFormLog::createFlow() {
 }
 
 void TFormLog::flowLogReplaced() {
+    // The chart shows every message of the new log; a list that shows fewer hands its rows to
+    // FormFlow->setRows.
     FormFlow->setLog(log_.get());
 }
 
@@ -36,7 +39,8 @@ void TFormLog::showFlowExecute() {
 }
 
 void TFormLog::chooseMessageFromFlow(std::size_t message) {
-    // Selected as the user's click would: the panes and the result window follow.
+    // Selected as the user's click would: the panes and the result window follow. The list
+    // shows every message, so a message's row is its number.
     const QModelIndex index = ListBox1->model()->index(static_cast<int>(message), 0);
     ListBox1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     ListBox1->scrollTo(index);

@@ -34,7 +34,10 @@ void saveFlowSvg(const QString& path, const FlowStretch& stretch, const LaneSet&
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         failCreate(path);
     }
-    const QFont font = flowFont();
+    // The generator writes a font's size in points, at its resolution of 72 dots per inch: a
+    // size in points keeps text and shapes in one unit.
+    QFont font = flowFont();
+    font.setPointSizeF(font.pixelSize());
     QSvgGenerator generator;
     generator.setOutputDevice(&file);
     generator.setTitle("Message flow");

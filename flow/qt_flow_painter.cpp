@@ -1,6 +1,5 @@
 #include "flow/qt_flow_painter.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
@@ -19,9 +18,11 @@ QColor colour(FlowInk ink) {
 }  // namespace
 
 QFont flowFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(12);
+    // The font the SVG documents of the command line name, so that both show the same chart.
+    QFont font("DejaVu Sans Mono");
+    font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
+    font.setPixelSize(12);
     return font;
 }
 

@@ -130,13 +130,16 @@ void FlowWindowTest::chartShowsTheListsMessagesAsArrows() {
     // Opening selects the first message, which the chart marks.
     QCOMPARE(view.chart->currentRow(), std::optional<std::size_t>(0));
 
-    // The chart paints its rows in lane colours between the two lanes.
+    // The chart paints the arrow of a layer 2 message in its grey between the two lanes.
     const QImage shot = view.chart->viewport()->grab().toImage();
     const QRect row = view.chart->rowRect(1);
-    const int arrowY = row.bottom() - 4;
-    const int laneTe = static_cast<int>(view.chart->geometry().laneX(0));
-    const int laneNt = static_cast<int>(view.chart->geometry().laneX(1));
-    QVERIFY(shot.pixelColor((laneTe + laneNt) / 2, arrowY) != QColor(Qt::white));
+    const int middle =
+        static_cast<int>((view.chart->geometry().laneX(0) + view.chart->geometry().laneX(1)) / 2);
+    bool arrowSeen = false;
+    for (int y = row.top() + 16; y <= row.bottom(); ++y) {
+        arrowSeen = arrowSeen || shot.pixelColor(middle, y) == QColor(0x78, 0x78, 0x78);
+    }
+    QVERIFY(arrowSeen);
 }
 
 void FlowWindowTest::clickAndKeysSelectTheMessageInTheList() {
