@@ -37,7 +37,7 @@ QAction* createAction(QWidget* window, const ActionDescription& description) {
 
 QList<QAction*> FormLogActions::all() const {
     return {FileNew1,  FileOpen1,  FileSave1,  FileSaveAs1, FileSend1, FileExit1, EditCut1,
-            EditCopy1, EditPaste1, HelpAbout1, Helpshow,    runAwk,    Find};
+            EditCopy1, EditPaste1, HelpAbout1, Helpshow,    runAwk,    Find,      showFlow};
 }
 
 FormLogActions createFormLogActions(QWidget* window) {
@@ -88,5 +88,8 @@ FormLogActions createFormLogActions(QWidget* window) {
     actions.Helpshow = make({"Helpshow", "Hilfe", "Help", "", true, nullptr, Qt::Key_F1});
     actions.runAwk = make({"runAwk", "Options", "run Awk", "run AWK script", true, "awk", {}});
     actions.Find = make({"Find", "Find", "Find", "Find String", true, "magnifier", {}});
+    actions.showFlow = make({"showFlow", "Options", "Message flow",
+                             "Message flow|Show the messages as a sequence chart", true, "flow",
+                             QKeySequence(Qt::CTRL | Qt::Key_L)});
     return actions;
 }

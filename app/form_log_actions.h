@@ -21,6 +21,7 @@ struct FormLogActions {
     QAction* Helpshow;
     QAction* runAwk;
     QAction* Find;
+    QAction* showFlow;
 
     QList<QAction*> all() const;
 };

@@ -24,6 +24,7 @@
 #include "app/pane_edit_actions.h"
 #include "app/pane_splitter.h"
 #include "app/pictures.h"
+#include "flow/form_flow.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
@@ -112,6 +113,7 @@ TFormLog::TFormLog(QWidget* parent)
     new PaneEditActions(this, {RichEdit1, RichEdit2, RichEdit3}, actions_.EditCut1,
                         actions_.EditCopy1, actions_.EditPaste1);
     connectHandlers();
+    createFlow();
 }
 
 TFormLog::~TFormLog() = default;
@@ -220,6 +222,8 @@ void TFormLog::createToolBar() {
     addButton("ToolButton11", actions_.runAwk);
     addGap("ToolButton12");
     addButton("ToolButton13", actions_.Find);
+    addGap("ToolButton14");
+    addButton("ToolButton15", actions_.showFlow);
 }
 
 void TFormLog::createMenu() {
@@ -260,6 +264,7 @@ void TFormLog::createMenu() {
     mnuToolBarVisible->setCheckable(true);
     mnuToolBarVisible->setChecked(true);
     addMenuItem(mnuOptions, "Awk1", actions_.runAwk, "run Awk");
+    addMenuItem(mnuOptions, "Flow1", actions_.showFlow, "Message flow");
 
     QMenu* Help1 = addMenu("Help1", "&Help", "Hilfethemen");
     addMenuItem(Help1, "Help2", actions_.Helpshow, "Help");
@@ -358,5 +363,6 @@ void TFormLog::closeEvent(QCloseEvent* event) {
         FormAwkResult->hide();
     }
     FindDialog1->hide();
+    FormFlow->hide();
     QMainWindow::closeEvent(event);
 }

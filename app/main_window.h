@@ -25,6 +25,7 @@ class PaneSplitter;
 class QStatusBar;
 class QToolBar;
 class TFindDialog;
+class TFormFlow;
 class TFormAwkResult;
 class TFormAwkSelect;
 
@@ -117,6 +118,12 @@ private:
     void mnuToolBarVisibleClick();
     void ListBox1Click();
 
+    // The message flow window and its links with the list.
+    void createFlow();
+    void flowLogReplaced();
+    void showFlowExecute();
+    void chooseMessageFromFlow(std::size_t message);
+
     const veltrace::LogIndex& log() const { return *log_; }
     int selectedRow() const;
     void selectRowByProgram(int row);
@@ -145,6 +152,7 @@ private:
 
     TFormAwkSelect* FormAwkSelect = nullptr;
     TFormAwkResult* FormAwkResult = nullptr;
+    TFormFlow* FormFlow = nullptr;
 
     std::unique_ptr<veltrace::LogIndex> log_;
     MessageFilter* messageFilter_;

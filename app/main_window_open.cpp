@@ -126,6 +126,7 @@ void TFormLog::OpenFile(const QString& path) {
             messageFilter_->reset(loaded->messageCount());
         }
         log_ = std::move(loaded);
+        flowLogReplaced();
         messageKeys_.clear();
         shownMessage_.reset();
         logReplaced();

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/latin1_utf8.h"
 #include "common/line_list.h"
 #include "log/log_index.h"
 #include "log/message_panes.h"
@@ -27,15 +28,7 @@ void writeNumber(std::FILE* out, std::uint64_t number) {
 std::string latin1ToUtf8(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 0x80) {
-            text += c;
-        } else {
-            text += static_cast<char>(0xC0 | (code >> 6));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
+    appendLatin1AsUtf8(text, bytes);
     return text;
 }
 

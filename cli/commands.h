@@ -14,4 +14,12 @@ void printLinks(const std::string& logPath, const std::string& resultsPath, std:
 void printMatches(const std::string& logPath, const std::string& pattern, bool ignoreCase,
                   bool regularExpression, std::FILE* out);
 
+struct FlowCommandOptions {
+    bool teiLanes = false;
+    bool hideLayer2 = false;
+    bool text = false;
+};
+void printFlow(const std::string& logPath, const std::string& first, const std::string& count,
+               const FlowCommandOptions& options, std::FILE* out);
+
 }  // namespace veltrace::cli

@@ -35,6 +35,13 @@ Commands:
                      --regex the line matches the Perl-compatible expression PATTERN.
                      --ignore-case compares A-Z and the Latin-1 letters without regard to
                      case
+  flow [--tei-lanes] [--hide-layer2] [--text] LOG FIRST COUNT
+                     the message flow of rows FIRST to FIRST+COUNT-1 (fewer at the end
+                     of the log) as an SVG document: a lane per party, or with
+                     --tei-lanes per party and TEI, as <g class="lane" data-name="...">,
+                     and each message as <g class="message" data-row="N">; with
+                     --hide-layer2 without the messages of layer 2 only; with --text one
+                     line per message instead: time, sender -> receiver, label
   --help             this text
 
 Exit status: 0 on success (also when find matches nothing), 1 when a file cannot be
@@ -102,6 +109,24 @@ int main(int argc, char** argv) {
             }
             cli::printMatches(find->operands[0], find->operands[1], find->ignoreCase,
                               find->regularExpression, stdout);
+        } else if (!args.empty() && args[0] == "flow") {
+            cli::FlowCommandOptions options;
+            std::vector<std::string> operands;
+            for (std::size_t i = 1; i < args.size(); ++i) {
+                if (args[i] == "--tei-lanes") {
+                    options.teiLanes = true;
+                } else if (args[i] == "--hide-layer2") {
+                    options.hideLayer2 = true;
+                } else if (args[i] == "--text") {
+                    options.text = true;
+                } else {
+                    operands.push_back(args[i]);
+                }
+            }
+            if (operands.size() != 3) {
+                return usageError();
+            }
+            cli::printFlow(operands[0], operands[1], operands[2], options, stdout);
         } else {
             return usageError();
         }

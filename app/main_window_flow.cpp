@@ -1,0 +1,44 @@
+// The message flow window and its links with the message list.
+#include <QAction>
+#include <QListView>
+
+#include "app/filtered_flow_rows.h"
+#include "app/main_window.h"
+#include "flow/form_flow.h"
+#include "gui/error_report.h"
+
+void TFormLog::createFlow() {
+    FormFlow = new TFormFlow(this);
+    FormFlow->setLog(log_.get());
+    FormFlow->setRows(log_.get(), new FilteredFlowRows(messageFilter_, this));
+    connect(actions_.showFlow, &QAction::triggered, this,
+            [this] { veltrace::runGuarded(this, [this] { showFlowExecute(); }); });
+    connect(FormFlow, &TFormFlow::messageChosen, this, [this](std::size_t message) {
+        veltrace::runGuarded(this, [this, message] { chooseMessageFromFlow(message); });
+    });
+    // Whoever selects a message, the user or the program, the chart follows.
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (const auto message = selectedMessage()) {
+            FormFlow->showMessage(*message);
+        }
+    });
+}
+
+void TFormLog::flowLogReplaced() {
+    // The chart shows the list's rows of the new log.
+    FormFlow->setLog(log_.get());
+}
+
+void TFormLog::showFlowExecute() {
+    FormFlow->show();
+    FormFlow->raise();
+    FormFlow->activateWindow();
+    if (const auto message = selectedMessage()) {
+        FormFlow->showMessage(*message);
+    }
+}
+
+void TFormLog::chooseMessageFromFlow(std::size_t message) {
+    // Selected as the user's click would: the panes and the result window follow.
+    chooseMessage(message, true);
+}

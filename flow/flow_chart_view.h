@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <optional>
+
+#include "flow/flow_geometry.h"
+
+namespace veltrace {
+class FlowRowSource;
+class LaneSet;
+class LogIndex;
+}  // namespace veltrace
+
+// The chart on the screen: a view over the chart's rows that reads and draws only the rows it
+// shows, so that it opens and scrolls at once on a log of any size. The heading with the lane
+// names stays at the top; one row is the current one, drawn on a band.
+class FlowChartView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit FlowChartView(QWidget* parent = nullptr);
+
+    // The rows to show and the lanes to draw them in; all must outlive their use here. The
+    // lanes learn the parties of the first rows at once and of every row when it is shown.
+    void setChart(const veltrace::LogIndex* log, const veltrace::FlowRowSource* rows,
+                  veltrace::LaneSet* lanes);
+
+    std::optional<std::size_t> currentRow() const { return currentRow_; }
+    // Makes row the current row and scrolls it into view; none takes the band away.
+    void setCurrentRow(std::optional<std::size_t> row);
+
+    std::size_t firstVisibleRow() const;
+    // How many rows fit wholly below the heading.
+    std::size_t pageRows() const;
+    // Where chart row row stands in the viewport.
+    QRect rowRect(std::size_t row) const;
+    const veltrace::FlowGeometry& geometry() const { return geometry_; }
+    const QFont& chartFont() const { return font_; }
+
+signals:
+    // The user made row the current row, with the mouse or the keyboard.
+    void rowChosen(std::size_t row);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    std::size_t rowCount() const;
+    void updateScrollBars();
+    void choose(std::size_t row);
+
+    const veltrace::LogIndex* log_ = nullptr;
+    const veltrace::FlowRowSource* rows_ = nullptr;
+    veltrace::LaneSet* lanes_ = nullptr;
+    veltrace::FlowGeometry geometry_;
+    QFont font_;
+    std::optional<std::size_t> currentRow_;
+};

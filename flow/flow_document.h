@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "flow/flow_geometry.h"
+#include "flow/flow_message.h"
+#include "flow/flow_painter.h"
+#include "flow/flow_row_source.h"
+#include "flow/lane_set.h"
+#include "log/log_index.h"
+
+namespace veltrace {
+
+// A stretch of a chart's rows, [first, last), drawn or written whole: what the CLI prints and
+// what the window exports.
+struct FlowStretch {
+    const LogIndex& log;
+    const FlowRowSource& source;
+    std::size_t first;
+    std::size_t last;
+};
+
+// Calls visit(chartRow, messageNumber, message) for every row of the stretch, in order.
+void forEachFlowMessage(
+    const FlowStretch& stretch,
+    const std::function<void(std::size_t, std::size_t, const FlowMessage&)>& visit);
+
+// Adds the lanes the stretch's messages need.
+void learnFlowLanes(const FlowStretch& stretch, LaneSet& lanes);
+
+// The geometry of a chart of log, for texts of charWidth pixels per character.
+FlowGeometry flowGeometry(const LogIndex& log, double charWidth);
+
+// Draws the stretch as one document: background, heading, lanes and one row per message, the
+// stretch's first row at the top. selectedRow, a chart row, stands on a band.
+void drawFlowDocument(const FlowStretch& stretch, const LaneSet& lanes,
+                      const FlowGeometry& geometry, std::optional<std::size_t> selectedRow,
+                      FlowPainter& painter);
+
+// The text form, UTF-8: one line per message, its time, "sender → receiver" and its label.
+std::string flowTextLine(const FlowMessage& message, const LaneSet& lanes);
+void writeFlowText(const FlowStretch& stretch, const LaneSet& lanes, std::FILE* out);
+
+}  // namespace veltrace

@@ -1,0 +1,218 @@
+#include "flow/form_flow.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPointer>
+
+#include "flow/flow_chart_view.h"
+#include "flow/flow_export.h"
+#include "gui/busy_cursor.h"
+#include "gui/error_report.h"
+#include "gui/latin1.h"
+#include "log/log_index.h"
+
+TFormFlow::TFormFlow(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("FormFlow");
+    setWindowTitle("Message flow");
+    setWindowFlag(Qt::Window);
+    resize(860, 640);
+    chart_ = new FlowChartView(this);
+    setCentralWidget(chart_);
+    buildMenu();
+    connect(chart_, &FlowChartView::rowChosen, this, [this](std::size_t row) {
+        if (const veltrace::FlowRowSource* rows = chartRows(); rows != nullptr) {
+            shownMessage_ = rows->messageAt(row);
+            emit messageChosen(*shownMessage_);
+        }
+    });
+}
+
+TFormFlow::~TFormFlow() = default;
+
+void TFormFlow::buildMenu() {
+    QMenu* file = menuBar()->addMenu("&File");
+    file->setObjectName("mnuFlowFile");
+    auto addExport = [this, file](const char* name, const char* caption, const QString& suffix,
+                                  const QString& filter, bool picture,
+                                  void (TFormFlow::*save)(const QString&)) {
+        QAction* action = file->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [=, this] {
+            veltrace::runGuarded(this, [=, this] {
+                exportWith(QString(caption).remove("..."), suffix, filter, picture, save);
+            });
+        });
+    };
+    addExport("mnuSaveSvg", "Save as SVG...", ".svg", "SVG (*.svg)", false, &TFormFlow::saveSvg);
+    addExport("mnuSavePng", "Save as PNG...", ".png", "PNG (*.png)", true, &TFormFlow::savePng);
+    addExport("mnuSaveText", "Save as text...", ".txt", "Text (*.txt)", false,
+              &TFormFlow::saveText);
+    file->addSeparator();
+    QAction* close = file->addAction("Close");
+    close->setObjectName("mnuFlowClose");
+    connect(close, &QAction::triggered, this, &QWidget::hide);
+
+    QMenu* options = menuBar()->addMenu("&Options");
+    options->setObjectName("mnuFlowOptions");
+    mnuTeiLanes = options->addAction("One lane per TEI");
+    mnuTeiLanes->setObjectName("mnuTeiLanes");
+    mnuHideLayer2 = options->addAction("Hide layer 2 only");
+    mnuHideLayer2->setObjectName("mnuHideLayer2");
+    for (QAction* option : {mnuTeiLanes, mnuHideLayer2}) {
+        option->setCheckable(true);
+        connect(option, &QAction::toggled, this,
+                [this] { veltrace::runGuarded(this, [this] { rowsChanged(); }); });
+    }
+}
+
+void TFormFlow::setLog(const veltrace::LogIndex* log) {
+    log_ = log;
+    shownMessage_.reset();
+    if (listRows_ == nullptr) {
+        setRows(log, nullptr);
+    }
+    allMessages_.setLog(log);
+}
+
+void TFormFlow::setRows(const veltrace::LogIndex* log, veltrace::FlowRowSource* rows) {
+    log_ = log;
+    listRows_ = rows != nullptr ? rows : &allMessages_;
+    // The source may outlive this window, or go before it.
+    listRows_->setChangedHandler([window = QPointer<TFormFlow>(this)] {
+        if (window) {
+            veltrace::runGuarded(window, [window] { window->rowsChanged(); });
+        }
+    });
+    rowsChanged();
+}
+
+const veltrace::FlowRowSource* TFormFlow::chartRows() const {
+    if (listRows_ == nullptr) {
+        return nullptr;
+    }
+    return mnuHideLayer2->isChecked() ? &layer3Rows_ : listRows_;
+}
+
+void TFormFlow::rowsChanged() {
+    // The chart lets go of the rows at once and is rebuilt once the change is over, so that a
+    // new log and its new rows rebuild it once; a hidden chart is rebuilt when it is shown.
+    stale_ = true;
+    chart_->setChart(nullptr, nullptr, nullptr);
+    if (isVisible()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                veltrace::runGuarded(this, [this] {
+                    if (stale_ && isVisible()) {
+                        rebuild();
+                    }
+                });
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TFormFlow::rebuild() {
+    stale_ = false;
+    lanes_ = veltrace::LaneSet(mnuTeiLanes->isChecked());
+    if (log_ == nullptr || listRows_ == nullptr) {
+        chart_->setChart(nullptr, nullptr, nullptr);
+        return;
+    }
+    if (mnuHideLayer2->isChecked()) {
+        veltrace::BusyCursor busy;
+        layer3Rows_.setMessages(veltrace::layer3Messages(*log_, *listRows_));
+    }
+    chart_->setChart(log_, chartRows(), &lanes_);
+    if (shownMessage_) {
+        showMessage(*shownMessage_);
+    }
+}
+
+void TFormFlow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (stale_) {
+        rebuild();
+    }
+}
+
+void TFormFlow::showMessage(std::size_t message) {
+    shownMessage_ = message;
+    const veltrace::FlowRowSource* rows = chartRows();
+    if (stale_ || rows == nullptr) {
+        return;
+    }
+    const std::optional<std::size_t> row = rows->rowOfMessage(message);
+    // A message the chart does not show: the chart goes to the nearest one and marks none.
+    chart_->setCurrentRow(row);
+    if (row && rows->messageAt(*row) != message) {
+        chart_->setCurrentRow(std::nullopt);
+    }
+}
+
+TFormFlow::ExportScope TFormFlow::exportScope(bool picture) const {
+    ExportScope scope;
+    const veltrace::FlowRowSource* rows = chartRows();
+    const std::size_t count = rows == nullptr ? 0 : rows->rowCount();
+    const bool filtered = log_ != nullptr && listRows_->rowCount() != log_->messageCount();
+    scope.last = count;
+    if (count <= kExportPage || (filtered && !picture)) {
+        scope.description = QString("all %1 messages shown").arg(count);
+        return scope;
+    }
+    const std::size_t around = chart_->currentRow().value_or(chart_->firstVisibleRow());
+    scope.first =
+        std::min(around > kExportPage / 2 ? around - kExportPage / 2 : 0, count - kExportPage);
+    scope.last = scope.first + kExportPage;
+    scope.description = QString("the %1 messages around the selected one, rows %2 to %3 of %4")
+                            .arg(kExportPage)
+                            .arg(scope.first)
+                            .arg(scope.last - 1)
+                            .arg(count);
+    return scope;
+}
+
+veltrace::FlowStretch TFormFlow::stretch(const ExportScope& scope) const {
+    return {*log_, *chartRows(), scope.first, scope.last};
+}
+
+void TFormFlow::exportWith(const QString& caption, const QString& suffix, const QString& filter,
+                           bool picture, void (TFormFlow::*save)(const QString&)) {
+    if (stale_ || log_ == nullptr) {
+        return;
+    }
+    const QString proposal =
+        veltrace::fromFilePath(log_->path()).section('/', -1) + "_flow" + suffix;
+    const QString path =
+        chooseSaveFileName(caption + " - " + exportScope(picture).description, proposal, filter);
+    if (!path.isEmpty()) {
+        (this->*save)(path);
+    }
+}
+
+QString TFormFlow::chooseSaveFileName(const QString& caption, const QString& proposal,
+                                      const QString& filter) {
+    return QFileDialog::getSaveFileName(this, caption, proposal, filter);
+}
+
+void TFormFlow::saveSvg(const QString& path) {
+    veltrace::BusyCursor busy;
+    const ExportScope scope = exportScope(false);
+    veltrace::learnFlowLanes(stretch(scope), lanes_);
+    veltrace::saveFlowSvg(path, stretch(scope), lanes_, std::nullopt);
+}
+
+void TFormFlow::savePng(const QString& path) {
+    veltrace::BusyCursor busy;
+    const ExportScope scope = exportScope(true);
+    veltrace::learnFlowLanes(stretch(scope), lanes_);
+    veltrace::saveFlowPng(path, stretch(scope), lanes_, std::nullopt);
+}
+
+void TFormFlow::saveText(const QString& path) {
+    veltrace::BusyCursor busy;
+    const ExportScope scope = exportScope(false);
+    veltrace::learnFlowLanes(stretch(scope), lanes_);
+    veltrace::saveFlowText(path, stretch(scope), lanes_);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <optional>
+
+#include "flow/flow_document.h"
+#include "flow/flow_row_source.h"
+#include "flow/lane_set.h"
+
+class FlowChartView;
+class QAction;
+
+namespace veltrace {
+class LogIndex;
+}
+
+// The window "Message flow": the messages of the list as a sequence chart, one lane per party
+// and one row per message, linked to the list both ways.
+class TFormFlow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormFlow(QWidget* parent = nullptr);
+    ~TFormFlow() override;
+
+    // The log whose messages the chart draws; the chart shows all of them until setRows names
+    // the list's rows. Set it when a log is opened, before the rows change with it.
+    void setLog(const veltrace::LogIndex* log);
+    // The list's rows over log, which the chart shows and follows; none: all messages. Both
+    // must outlive their use here.
+    void setRows(const veltrace::LogIndex* log, veltrace::FlowRowSource* rows);
+
+    // The list selected message: the chart scrolls to it (or the nearest shown) and marks it.
+    void showMessage(std::size_t message);
+
+    // What an export writes: chart rows [first, last) and a sentence that says which.
+    struct ExportScope {
+        std::size_t first = 0;
+        std::size_t last = 0;
+        QString description;
+    };
+    // A picture holds at most a page of messages around the current one; text and SVG hold
+    // every message of a filtered list, and a page of an unfiltered long one.
+    ExportScope exportScope(bool picture) const;
+
+    void saveSvg(const QString& path);
+    void savePng(const QString& path);
+    void saveText(const QString& path);
+
+    const veltrace::LogIndex* log() const { return log_; }
+    FlowChartView* chart() const { return chart_; }
+    const veltrace::LaneSet& lanes() const { return lanes_; }
+    const veltrace::FlowRowSource* chartRows() const;
+
+    // The longest set that is exported whole when the list is not filtered.
+    static constexpr std::size_t kExportPage = 2000;
+
+signals:
+    // The user chose this message in the chart.
+    void messageChosen(std::size_t message);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // The file an export goes to, or the empty text when the user cancels.
+    virtual QString chooseSaveFileName(const QString& caption, const QString& proposal,
+                                       const QString& filter);
+
+private:
+    void buildMenu();
+    void rebuild();
+    void rowsChanged();
+    void exportWith(const QString& caption, const QString& suffix, const QString& filter,
+                    bool picture, void (TFormFlow::*save)(const QString&));
+    veltrace::FlowStretch stretch(const ExportScope& scope) const;
+
+    const veltrace::LogIndex* log_ = nullptr;
+    veltrace::AllMessagesSource allMessages_;
+    veltrace::FlowRowSource* listRows_ = nullptr;
+    veltrace::MessageSubsetSource layer3Rows_;
+    veltrace::LaneSet lanes_;
+    FlowChartView* chart_;
+    QAction* mnuTeiLanes;
+    QAction* mnuHideLayer2;
+    std::optional<std::size_t> shownMessage_;
+    bool stale_ = true;
+};

@@ -1,0 +1,323 @@
+#include <QAction>
+#include <QImage>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QXmlStreamReader>
+#include <QtTest>
+#include <algorithm>
+#include <fstream>
+
+#include "flow/flow_chart_view.h"
+#include "flow/form_flow.h"
+#include "flow/svg_flow_painter.h"
+#include "gui/latin1.h"
+#include "log/log_index.h"
+#include "tests/app/app_test_support.h"
+
+using namespace veltrace::testing;
+
+namespace {
+
+// Messages of a call: odd ones of layer 2 only, from the terminal and the network in turn.
+std::vector<TestMessage> callMessages(int count) {
+    std::vector<TestMessage> messages;
+    for (int i = 0; i < count; ++i) {
+        const std::string time =
+            " 12:00:" + std::to_string(10 + i % 50) + "." + std::to_string(100 + i % 900);
+        const std::string from = i % 2 == 0 ? "TE" : "NT";
+        const std::string words = i % 2 == 0 ? "LAPD  I  Q.931  SETUP" + std::to_string(i)
+                                             : "LAPD  RR" + std::to_string(i);
+        messages.push_back({time + "  " + from + "  64  0  1  " + words + "  x",
+                            {"LAPD      frame " + std::to_string(i)}});
+    }
+    return messages;
+}
+
+class FlowWindow {
+public:
+    explicit FlowWindow(TFormLog* form)
+        : formLog(form),
+          list(child<QListView>(form, "ListBox1")),
+          top(child<QPlainTextEdit>(form, "RichEdit1")),
+          flow(child<TFormFlow>(form, "FormFlow")),
+          chart(flow->chart()) {}
+
+    void open() {
+        child<QAction>(formLog, "showFlow")->trigger();
+        QApplication::processEvents();
+    }
+    int selectedRow() const {
+        const auto rows = list->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.first().row() : -1;
+    }
+    void clickChartRow(std::size_t row) {
+        QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, chart->rowRect(row).center());
+        QApplication::processEvents();
+    }
+    void selectInList(int row) {
+        const QRect place = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+        QApplication::processEvents();
+    }
+
+    TFormLog* formLog;
+    QListView* list;
+    QPlainTextEdit* top;
+    TFormFlow* flow;
+    FlowChartView* chart;
+};
+
+QString readText(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace
+
+class FlowWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void actionSitsInOptionsMenuAndToolBar();
+    void chartShowsTheListsMessagesAsArrows();
+    void clickAndKeysSelectTheMessageInTheList();
+    void listSelectionScrollsTheChartAndMarksTheArrow();
+    void hidingLayer2LeavesTheLayer3Ladder();
+    void filteredRowsAreShownLinkedAndExported();
+    void longUnfilteredChartExportsThePageAroundTheSelection();
+    void svgOfTheLayoutIsValidXml();
+};
+
+void FlowWindowTest::actionSitsInOptionsMenuAndToolBar() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    auto* showFlow = child<QAction>(windows->formLog.get(), "showFlow");
+    QCOMPARE(showFlow->text(), QString("Message flow"));
+    QCOMPARE(showFlow->shortcut(), QKeySequence("Ctrl+L"));
+    QVERIFY(!showFlow->icon().isNull());
+    auto* item = child<QAction>(windows->formLog.get(), "Flow1");
+    QCOMPARE(item->text(), QString("Message flow"));
+    QCOMPARE(item->shortcut(), showFlow->shortcut());
+    QCOMPARE(item->parent()->objectName(), QString("mnuOptions"));
+    QVERIFY(qobject_cast<QMenu*>(item->parent())->actions().contains(item));
+    auto* button = child<QToolButton>(windows->formLog.get(), "ToolButton15");
+    QCOMPARE(button->defaultAction(), showFlow);
+
+    auto* flow = child<TFormFlow>(windows->formLog.get(), "FormFlow");
+    QVERIFY(!flow->isVisible());
+    showFlow->trigger();
+    QApplication::processEvents();
+    QVERIFY(flow->isVisible());
+    QVERIFY(!flow->isModal());
+    QCOMPARE(flow->windowTitle(), QString("Message flow"));
+}
+
+void FlowWindowTest::chartShowsTheListsMessagesAsArrows() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    FlowWindow view(windows->formLog.get());
+    view.open();
+    QCOMPARE(view.flow->chartRows()->rowCount(), 0u);
+    windows->formLog->OpenFile(fixture.writeLog("call.log", logText(layeredMessages())));
+    QApplication::processEvents();
+    QCOMPARE(view.flow->chartRows()->rowCount(), 3u);
+    QCOMPARE(view.flow->lanes().lanes().size(), 2u);
+    QCOMPARE(QString::fromStdString(view.flow->lanes().lanes()[0].name), QString("TE"));
+    QCOMPARE(QString::fromStdString(view.flow->lanes().lanes()[1].name), QString("NT"));
+    // Opening selects the first message, which the chart marks.
+    QCOMPARE(view.chart->currentRow(), std::optional<std::size_t>(0));
+
+    // The chart paints the arrow of a layer 2 message in its grey between the two lanes.
+    const QImage shot = view.chart->viewport()->grab().toImage();
+    const QRect row = view.chart->rowRect(1);
+    const int middle =
+        static_cast<int>((view.chart->geometry().laneX(0) + view.chart->geometry().laneX(1)) / 2);
+    bool arrowSeen = false;
+    for (int y = row.top() + 16; y <= row.bottom(); ++y) {
+        arrowSeen = arrowSeen || shot.pixelColor(middle, y) == QColor(0x78, 0x78, 0x78);
+    }
+    QVERIFY(arrowSeen);
+}
+
+void FlowWindowTest::clickAndKeysSelectTheMessageInTheList() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    FlowWindow view(windows->formLog.get());
+    windows->formLog->OpenFile(fixture.writeLog("call.log", logText(layeredMessages())));
+    view.open();
+
+    view.clickChartRow(2);
+    QCOMPARE(view.selectedRow(), 2);
+    QCOMPARE(view.top->toPlainText(),
+             QString("LAPD      Q.921 data link (=command)\n  SAPI    | 1"));
+    QCOMPARE(view.chart->currentRow(), std::optional<std::size_t>(2));
+
+    QTest::keyClick(view.chart, Qt::Key_Up);
+    QApplication::processEvents();
+    QCOMPARE(view.selectedRow(), 1);
+    QCOMPARE(view.top->toPlainText(),
+             QString("LAPD      Q.921 data link (=response)\n  SAPI    | 0"));
+    QTest::keyClick(view.chart, Qt::Key_Down);
+    QTest::keyClick(view.chart, Qt::Key_Down);
+    QApplication::processEvents();
+    QCOMPARE(view.selectedRow(), 2);
+    QCOMPARE(view.chart->currentRow(), std::optional<std::size_t>(2));
+}
+
+void FlowWindowTest::listSelectionScrollsTheChartAndMarksTheArrow() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    FlowWindow view(windows->formLog.get());
+    windows->formLog->OpenFile(fixture.writeLog("long.log", logText(callMessages(400))));
+    view.open();
+    view.list->scrollTo(view.list->model()->index(300, 0));
+    view.selectInList(300);
+    QCOMPARE(view.selectedRow(), 300);
+    QCOMPARE(view.chart->currentRow(), std::optional<std::size_t>(300));
+    QVERIFY(view.chart->firstVisibleRow() <= 300);
+    QVERIFY(view.chart->firstVisibleRow() + view.chart->pageRows() > 300);
+
+    // The end of the chart is one key away, and the list follows.
+    QTest::keyClick(view.chart, Qt::Key_End);
+    QApplication::processEvents();
+    QCOMPARE(view.selectedRow(), 399);
+    QCOMPARE(view.chart->verticalScrollBar()->value(), view.chart->verticalScrollBar()->maximum());
+}
+
+void FlowWindowTest::hidingLayer2LeavesTheLayer3Ladder() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    FlowWindow view(windows->formLog.get());
+    windows->formLog->OpenFile(fixture.writeLog("call.log", logText(callMessages(6))));
+    view.open();
+    child<QAction>(view.flow, "mnuHideLayer2")->setChecked(true);
+    QApplication::processEvents();
+    const veltrace::FlowRowSource* rows = view.flow->chartRows();
+    QCOMPARE(rows->rowCount(), 3u);
+    QCOMPARE(rows->messageAt(1), 2u);
+
+    view.clickChartRow(2);
+    QCOMPARE(view.selectedRow(), 4);
+    // A layer 2 message chosen in the list: the chart marks none of its arrows.
+    view.selectInList(3);
+    QCOMPARE(view.chart->currentRow(), std::nullopt);
+}
+
+void FlowWindowTest::filteredRowsAreShownLinkedAndExported() {
+    // A filter's rows: messages 1, 4 and 6 of the list.
+    veltrace::MessageSubsetSource filtered({1, 4, 6});
+    AppFixture fixture;
+    auto windows = fixture.start();
+    FlowWindow view(windows->formLog.get());
+    windows->formLog->OpenFile(fixture.writeLog("call.log", logText(callMessages(8))));
+    view.open();
+    view.flow->setRows(view.flow->log(), &filtered);
+    QApplication::processEvents();
+    QCOMPARE(view.flow->chartRows()->rowCount(), 3u);
+
+    view.clickChartRow(1);
+    QCOMPARE(view.selectedRow(), 4);
+    view.selectInList(6);
+    QCOMPARE(view.chart->currentRow(), std::optional<std::size_t>(2));
+
+    const TFormFlow::ExportScope scope = view.flow->exportScope(false);
+    QCOMPARE(scope.first, 0u);
+    QCOMPARE(scope.last, 3u);
+    QCOMPARE(scope.description, QString("all 3 messages shown"));
+
+    const QString text = fixture.programFolder() + "flow.txt";
+    view.flow->saveText(text);
+    QCOMPARE(readText(text),
+             QString::fromUtf8("12:00:11.101   NT \u2192 TE  LAPD RR1\n"
+                               "12:00:14.104   TE \u2192 NT  LAPD I Q.931 SETUP4\n"
+                               "12:00:16.106   TE \u2192 NT  LAPD I Q.931 SETUP6\n"));
+
+    const QString svg = fixture.programFolder() + "flow.svg";
+    view.flow->saveSvg(svg);
+    QXmlStreamReader reader(readText(svg));
+    QStringList texts;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"text") {
+            texts << reader.readElementText();
+        }
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QVERIFY(texts.contains("LAPD I Q.931 SETUP4"));
+    QVERIFY(texts.contains("LAPD RR1"));
+    QVERIFY(!texts.contains("LAPD RR3"));
+    QVERIFY(texts.contains("TE") && texts.contains("NT"));
+
+    const QString png = fixture.programFolder() + "flow.png";
+    view.flow->savePng(png);
+    const QImage picture(png);
+    const veltrace::FlowGeometry& geometry = view.chart->geometry();
+    QCOMPARE(picture.height(), qRound(geometry.rowTop(3) + geometry.rowHeight / 2));
+    QCOMPARE(picture.width(), qRound(geometry.width(2)));
+}
+
+void FlowWindowTest::longUnfilteredChartExportsThePageAroundTheSelection() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    FlowWindow view(windows->formLog.get());
+    windows->formLog->OpenFile(fixture.writeLog("long.log", logText(callMessages(2500))));
+    view.open();
+    QCOMPARE(view.flow->exportScope(false).last, 2000u);
+    view.list->scrollTo(view.list->model()->index(2400, 0));
+    view.selectInList(2400);
+    const TFormFlow::ExportScope scope = view.flow->exportScope(true);
+    QCOMPARE(scope.first, 500u);
+    QCOMPARE(scope.last, 2500u);
+    QCOMPARE(scope.description,
+             QString("the 2000 messages around the selected one, rows 500 to 2499 of 2500"));
+    const QString text = fixture.programFolder() + "page.txt";
+    view.flow->saveText(text);
+    QCOMPARE(readText(text).count('\n'), 2000);
+    QVERIFY(readText(text).startsWith("12:00:"));
+}
+
+void FlowWindowTest::svgOfTheLayoutIsValidXml() {
+    AppFixture fixture;
+    const QString path = fixture.writeLog(
+        "odd.log", logText({{" 1  T<E  64  0  1  LAPD  I  Q&931  \"SETUP\"  caf\xe9  x", {}},
+                            {" 2  N>T  64  0  1  LAPD  RR  x", {}}}));
+    const veltrace::LogIndex log = veltrace::LogIndex::load(veltrace::toFilePath(path));
+    const veltrace::AllMessagesSource rows(&log);
+    const veltrace::FlowStretch stretch{log, rows, 0, rows.rowCount()};
+    veltrace::LaneSet lanes;
+    veltrace::learnFlowLanes(stretch, lanes);
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    veltrace::SvgFlowPainter painter(out);
+    veltrace::drawFlowDocument(stretch, lanes, veltrace::flowGeometry(log, 7.2), std::nullopt,
+                               painter);
+    std::fclose(out);
+    QXmlStreamReader reader(QByteArray(text, static_cast<qsizetype>(size)));
+    std::free(text);
+    QStringList lanesSeen;
+    QStringList messageRows;
+    QStringList texts;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        const auto attributes = reader.attributes();
+        if (reader.name() == u"g" && attributes.value("class") == u"lane") {
+            lanesSeen << attributes.value("data-name").toString();
+        } else if (reader.name() == u"g" && attributes.value("class") == u"message") {
+            messageRows << attributes.value("data-row").toString();
+        } else if (reader.name() == u"text") {
+            texts << reader.readElementText();
+        }
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QCOMPARE(lanesSeen, QStringList({"T<E", "N>T"}));
+    QCOMPARE(messageRows, QStringList({"0", "1"}));
+    QVERIFY(texts.contains(QString::fromUtf8("LAPD I Q&931 \"SETUP\" caf\u00e9")));
+}
+
+QTEST_MAIN(FlowWindowTest)
+#include "flow_window_test.moc"
