@@ -182,7 +182,9 @@ private slots:
         QCOMPARE(ProgramFolder::read(own + "/help/gawk.html"), QByteArray("<html></html>\n"));
         QVERIFY(!QDir(prefix.path() + "/bin/awk").exists());
 
+        // Each opener runs on its own, so the folder is waited for before the help page.
         click(dialog, "btnExplorer");
+        QTRY_COMPARE(opener.calls(), QStringList({own, "--"}));
         click(dialog, "btnHelpAwk");
         QTRY_COMPARE(opener.calls(), QStringList({own, "--", own + "/help/gawk.html", "--"}));
 
