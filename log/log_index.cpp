@@ -8,15 +8,18 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 #include "common/line_list.h"
-#include "log/marker_scanner.h"
+#include "log/block_consumer.h"
+#include "log/block_pipeline.h"
+#include "log/block_scan.h"
+#include "log/index_stitcher.h"
 
 namespace veltrace {
 
 namespace {
 
-constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 constexpr std::size_t kRowBlockSize = std::size_t{1} << 20;
 
 // A first guess at the number of messages, so that the list is not copied while it grows: a
@@ -44,7 +47,8 @@ ssize_t readFully(int fd, char* into, std::size_t size, std::uint64_t offset) {
 
 }  // namespace
 
-LogIndex LogIndex::load(const std::string& path, const Progress& progress, const RowSink& onRow) {
+LogIndex LogIndex::load(const std::string& path, const Progress& progress, const RowSink& onRow,
+                        const ScanOptions& options) {
     LogIndex index;
     index.path_ = path;
     // Non-blocking, so that a named pipe does not hang the open: it is refused below as no
@@ -56,73 +60,51 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
         throw Error(fileOpenErrorText(path));
     }
     const auto totalBytes = static_cast<std::uint64_t>(info.st_size);
-    auto& messages = index.messages_;
-    messages.reserve(expectedMessages(totalBytes));
+    index.messages_.reserve(expectedMessages(totalBytes));
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    std::string straddling;  // a summary line that does not lie in the window being scanned
-    SummaryRow row;
-    MarkerScanner scanner(messages, [&](std::size_t message, std::uint64_t start, std::uint64_t end,
-                                        const char* bytes) {
-        if (!onRow) {
-            return;
-        }
-        std::string_view summary;
-        if (bytes != nullptr) {
-            summary = std::string_view(bytes, end - start);
-        } else {
-            straddling.resize(end - start);
-            if (readFully(fd, straddling.data(), straddling.size(), start) !=
-                static_cast<ssize_t>(straddling.size())) {
+    IndexStitcher stitcher(index.messages_);
+    if (onRow) {
+        stitcher.wantRows(onRow, [&](std::uint64_t start, std::uint64_t end, std::string& into) {
+            into.resize(static_cast<std::size_t>(end - start));
+            if (readFully(fd, into.data(), into.size(), start) !=
+                static_cast<ssize_t>(into.size())) {
                 throw Error(fileOpenErrorText(path));
             }
-            summary = straddling;
-        }
-        buildSummaryRow(summary, row);
-        onRow(message, row);
-    });
-
-    // The buffer holds the window being scanned with the few bytes before it that the scan looks
-    // back at; the last bytes of each read are scanned with the next one, where the bytes after
-    // them are at hand.
-    constexpr std::size_t kBack = MarkerScanner::kLookBehind;
-    constexpr std::size_t kAhead = MarkerScanner::kLookAhead;
-    // Sized for the file, so that a small log needs no large buffer, and left unfilled.
-    const std::size_t windowCapacity =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, totalBytes + 1)) + kAhead;
-    const std::unique_ptr<char[]> buffer(new char[kBack + windowCapacity]);
-    char* const window = buffer.get() + kBack;
-    std::size_t filled = 0;          // bytes in the window
-    std::uint64_t windowOffset = 0;  // text offset of the window's first byte
-    bool textGoesOn = true;
-    while (textGoesOn) {
-        const ssize_t got = ::read(fd, window + filled, windowCapacity - filled);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throw Error(fileOpenErrorText(path));
-        }
-        filled += static_cast<std::size_t>(got);
-        const bool atEnd = got == 0;
-        const std::size_t limit = atEnd ? filled : filled - std::min(filled, kAhead);
-        textGoesOn = scanner.scan(window, limit, filled, windowOffset, atEnd);
-        if (progress &&
-            !progress(windowOffset + filled, std::max(totalBytes, windowOffset + filled))) {
-            throw LoadCancelled();
-        }
-        if (textGoesOn) {
-            std::memmove(buffer.get(), window + limit - kBack, filled - limit + kBack);
-            filled -= limit;
-            windowOffset += limit;
-        }
+        });
     }
-    index.textEnd_ = scanner.textEnd();
-    index.lineCount_ = scanner.lineCount();
+    const BlockPipeline pipeline({0, totalBytes, options.blockSize, options.workers});
+    std::vector<BlockMarkers> scanned(pipeline.slotCount());
+    BlockConsumer* const consumer = options.consumer;
+    pipeline.run(
+        fd, fileOpenErrorText(path),
+        [&](std::size_t slot, const BlockBytes& block) {
+            BlockMarkers& markers = scanned[slot];
+            scanBlockMarkers(block, static_cast<bool>(onRow), markers);
+            if (consumer != nullptr) {
+                const auto textSize = static_cast<std::size_t>(
+                    markers.textEnds ? markers.textEnd - block.offset : block.size);
+                consumer->consumeBlock(block.number, block.offset,
+                                       std::string_view(block.data, textSize));
+            }
+        },
+        [&](std::size_t slot, std::size_t block) {
+            const BlockMarkers& markers = scanned[slot];
+            stitcher.stitch(markers);
+            if (consumer != nullptr) {
+                consumer->blockStitched(block, index.messages_.size());
+            }
+            const std::uint64_t done = std::min(
+                totalBytes, markers.offset + std::max<std::uint64_t>(options.blockSize, 1));
+            if (progress && !progress(done, totalBytes)) {
+                throw LoadCancelled();
+            }
+            return !stitcher.ended();
+        });
+    stitcher.finish(totalBytes);
+    index.textEnd_ = stitcher.textEnd();
+    index.lineCount_ = stitcher.lineCount();
 
-    if (::fstat(fd, &info) != 0) {
-        throw Error(fileOpenErrorText(path));
-    }
     index.loadedSize_ = info.st_size;
     index.loadedMtimeSec_ = info.st_mtim.tv_sec;
     index.loadedMtimeNsec_ = info.st_mtim.tv_nsec;
@@ -150,7 +132,10 @@ void LogIndex::readRange(std::uint64_t offset, char* into, std::size_t size) con
 }
 
 void LogIndex::row(std::size_t i, SummaryRow& out) const {
-    const MessageRecord& message = messages_.at(i);
+    if (i >= messages_.size()) {
+        throw std::out_of_range("no such message");
+    }
+    const MessageRecord message = messages_[i];
     std::string summary(message.summaryLength, '\0');
     readRange(message.summaryOffset, summary.data(), summary.size());
     buildSummaryRow(summary, out);
@@ -176,7 +161,8 @@ void LogIndex::forEachRow(std::size_t first,
         const std::uint64_t blockStart = messages_[i].summaryOffset;
         std::size_t last = i;
         auto endOf = [&](std::size_t k) {
-            return messages_[k].summaryOffset + messages_[k].summaryLength;
+            const MessageRecord record = messages_[k];
+            return record.summaryOffset + record.summaryLength;
         };
         while (last + 1 < messages_.size() && endOf(last + 1) - blockStart <= kRowBlockSize) {
             ++last;
@@ -184,8 +170,9 @@ void LogIndex::forEachRow(std::size_t first,
         block.resize(static_cast<std::size_t>(endOf(last) - blockStart));
         readRange(blockStart, block.data(), block.size());
         for (; i <= last; ++i) {
-            const std::string_view summary(block.data() + (messages_[i].summaryOffset - blockStart),
-                                           messages_[i].summaryLength);
+            const MessageRecord record = messages_[i];
+            const std::string_view summary(block.data() + (record.summaryOffset - blockStart),
+                                           record.summaryLength);
             buildSummaryRow(summary, row);
             if (!onRow(i, row)) {
                 return;
@@ -195,9 +182,12 @@ void LogIndex::forEachRow(std::size_t first,
 }
 
 MessageContent LogIndex::readMessage(std::size_t i) const {
-    const MessageRecord& message = messages_.at(i);
+    if (i >= messages_.size()) {
+        throw std::out_of_range("no such message");
+    }
+    const MessageRecord message = messages_[i];
     checkUnchanged();
-    const std::uint64_t end = i + 1 < messages_.size() ? messages_[i + 1].markerOffset : textEnd_;
+    const std::uint64_t end = i + 1 < messages_.size() ? messages_.markerOffset(i + 1) : textEnd_;
     std::vector<char> bytes(static_cast<std::size_t>(end - message.markerOffset));
     readRange(message.markerOffset, bytes.data(), bytes.size());
 

@@ -10,6 +10,7 @@
 
 #include "common/error.h"
 #include "common/unique_fd.h"
+#include "log/message_store.h"
 #include "log/summary_row.h"
 
 namespace veltrace {
@@ -18,14 +19,6 @@ namespace veltrace {
 class LoadCancelled : public Error {
 public:
     LoadCancelled() : Error("Loading cancelled") {}
-};
-
-// What the index keeps of one message: where its marker line is and where its summary line is.
-struct MessageRecord {
-    std::uint64_t markerLine;     // index of the marker line among the log's lines
-    std::uint64_t markerOffset;   // byte offset of the marker line
-    std::uint64_t summaryOffset;  // byte offset of the summary line (two below the marker)
-    std::uint32_t summaryLength;  // 0 when the marker has no summary line below it
 };
 
 // The decoded lines of one message, read back from the log when it is shown. Move only: the
@@ -48,6 +41,16 @@ private:
     std::vector<std::string_view> lines_;
 };
 
+class BlockConsumer;
+
+// How a log is read: in blocks of this size on this many workers (0: one per core), and
+// optionally with every block handed to a further consumer as well.
+struct ScanOptions {
+    std::size_t blockSize = std::size_t{1} << 20;
+    unsigned workers = 0;
+    BlockConsumer* consumer = nullptr;
+};
+
 // An opened log: its lines counted, its messages found by their marker lines, the file kept
 // open so that rows and message contents are read back when they are needed. The file itself
 // is never held in memory.
@@ -67,8 +70,9 @@ public:
     // Reads and indexes the log at path. Fails with the file-open error naming path (a folder
     // included) or with LoadCancelled; either way nothing else changes. With onRow, the rows
     // are built as the log is read, for a caller that wants them all in one pass.
+    // The log is indexed as far as it reached when it was opened, even while it grows.
     static LogIndex load(const std::string& path, const Progress& progress = {},
-                         const RowSink& onRow = {});
+                         const RowSink& onRow = {}, const ScanOptions& options = {});
 
     // The path as it was given to load.
     const std::string& path() const { return path_; }
@@ -81,10 +85,13 @@ public:
     // Entry i of the message index: the marker line of message i, and for i == messageCount()
     // the end sentinel, the line count.
     std::uint64_t msgIndexEntry(std::size_t i) const {
-        return i < messages_.size() ? messages_[i].markerLine : lineCount_;
+        return i < messages_.size() ? messages_.markerLine(i) : lineCount_;
     }
 
-    const MessageRecord& record(std::size_t i) const { return messages_[i]; }
+    MessageRecord record(std::size_t i) const { return messages_[i]; }
+
+    // Offset where the text ends: its first NUL, or the end of the file as it was opened.
+    std::uint64_t textEnd() const { return textEnd_; }
 
     // The summary row of message i, built from its summary line read back from the file.
     void row(std::size_t i, SummaryRow& out) const;
@@ -106,7 +113,7 @@ private:
 
     std::string path_;
     UniqueFd file_;
-    std::vector<MessageRecord> messages_;
+    MessageStore messages_;
     std::uint64_t lineCount_ = 0;
     std::uint64_t textEnd_ = 0;  // offset of the first NUL, or the file size
     std::int64_t loadedSize_ = 0;

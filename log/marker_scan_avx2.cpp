@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "log/block_masks.h"
+#include "log/block_scan_loop.h"
 #include "log/marker_scan_blocks.h"
 
 namespace veltrace {
@@ -31,6 +32,11 @@ struct Avx2Masks {
 
 BlockMasks fullBlockMasksAvx2(const char* block) {
     return Avx2Masks::of(block);
+}
+
+BlockLoopCounts scanBlockLoopAvx2(BlockScan& scan, const char* data, std::size_t size,
+                                  std::uint64_t crBefore) {
+    return scanBlockLoop<Avx2Masks>(scan, data, size, crBefore);
 }
 
 void MarkerScanner::scanBlocksAvx2(std::size_t limit) {
