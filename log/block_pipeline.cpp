@@ -14,32 +14,13 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/file_io.h"
 
 namespace veltrace {
 
 namespace {
 
 constexpr std::size_t kNoBlock = SIZE_MAX;
-
-// Reads as much of [offset, offset + size) as the file holds; -1 on a read error.
-ssize_t readUpTo(int fd, char* into, std::size_t size, std::uint64_t offset) {
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got =
-            ::pread(fd, into + filled, size - filled, static_cast<off_t>(offset + filled));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(filled);
-}
 
 struct Slot {
     std::unique_ptr<char[]> buffer;
@@ -61,7 +42,7 @@ unsigned availableCores() {
 BlockPipeline::BlockPipeline(const BlockPlan& plan)
     : plan_(plan),
       workers_(plan.workers != 0 ? plan.workers : availableCores()),
-      slots_(2 * std::size_t{workers_} + 2) {
+      slots_(4 * std::size_t{workers_}) {
     plan_.blockSize = std::max<std::size_t>(plan_.blockSize, 1);
 }
 
@@ -99,7 +80,7 @@ void BlockPipeline::run(int fd, const std::string& readErrorText, const Scan& sc
         std::memset(slot.buffer.get(), 'x', kBehind - before);
         const std::size_t wanted = before + static_cast<std::size_t>(std::min<std::uint64_t>(
                                                 size + kAhead, plan_.end - offset));
-        const ssize_t got = readUpTo(fd, into, wanted, readFrom);
+        const ssize_t got = readAt(fd, into, wanted, readFrom);
         if (got < 0) {
             throw Error(readErrorText);
         }

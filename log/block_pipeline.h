@@ -11,7 +11,8 @@ namespace veltrace {
 
 // Which part of a file is read in blocks, how large they are and by how many workers.
 struct BlockPlan {
-    static constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 20;
+    // Small enough that a block read stays in the core's cache while it is scanned.
+    static constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 18;
 
     std::uint64_t begin = 0;
     std::uint64_t end = 0;

@@ -101,14 +101,18 @@ void scanBlockMarkers(const BlockBytes& block, bool wantRows, BlockMarkers& out)
     out.markers.clear();
     out.rows.clear();
     BlockScan scan{block, wantRows, out};
+    auto isLineBreak = [](char c) { return c == '\r' || c == '\n'; };
     const std::uint64_t crBefore = block.offset > 0 && block.data[-1] == '\r' ? 1 : 0;
+    const std::uint64_t breaksBefore =
+        (isLineBreak(block.data[-2]) ? 1U : 0U) | (isLineBreak(block.data[-1]) ? 2U : 0U);
 #if defined(VELTRACE_HAVE_AVX2_SCAN)
     static const bool avx2 = processorHasAvx2();
     const BlockLoopCounts counts =
-        avx2 ? scanBlockLoopAvx2(scan, block.data, block.size, crBefore)
-             : scanBlockLoop<Sse2Masks>(scan, block.data, block.size, crBefore);
+        avx2 ? scanBlockLoopAvx2(scan, block.data, block.size, crBefore, breaksBefore)
+             : scanBlockLoop<Sse2Masks>(scan, block.data, block.size, crBefore, breaksBefore);
 #else
-    const BlockLoopCounts counts = scanBlockLoop<Sse2Masks>(scan, block.data, block.size, crBefore);
+    const BlockLoopCounts counts =
+        scanBlockLoop<Sse2Masks>(scan, block.data, block.size, crBefore, breaksBefore);
 #endif
     out.lineEnds = counts.lineEnds;
     out.lastLineStart = counts.lastBreakEnd == 0 ? 0 : block.offset + counts.lastBreakEnd;

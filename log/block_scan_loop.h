@@ -30,7 +30,7 @@ bool blockWantsFirstEnds(const BlockScan& scan);
 // of vector compares and a popcount.
 template <typename FullMasks>
 BlockLoopCounts scanBlockLoop(BlockScan& scan, const char* data, std::size_t size,
-                              std::uint64_t crBefore) {
+                              std::uint64_t crBefore, std::uint64_t breaksBefore) {
     BlockLoopCounts counts;
     counts.nulAt = size;
     bool wantsFirstEnds = true;
@@ -51,7 +51,12 @@ BlockLoopCounts scanBlockLoop(BlockScan& scan, const char* data, std::size_t siz
         const std::uint64_t ends = masks.cr | (masks.lf & ~pairLf);
         crBefore = (masks.cr >> (pieceSize - 1)) & 1;
 
-        for (std::uint64_t candidates = masks.b; candidates != 0; candidates &= candidates - 1) {
+        // A marker's "B" stands two bytes after a CR or LF.
+        const std::uint64_t breaks = masks.cr | masks.lf;
+        const std::uint64_t markerPlaces = (breaks << 2) | breaksBefore;
+        breaksBefore = breaks >> 62;
+        for (std::uint64_t candidates = masks.b & markerPlaces; candidates != 0;
+             candidates &= candidates - 1) {
             const unsigned bit = static_cast<unsigned>(__builtin_ctzll(candidates));
             const std::uint64_t endsBefore = ends & ((std::uint64_t{1} << bit) - 1);
             blockMarkerCandidate(
@@ -63,7 +68,7 @@ BlockLoopCounts scanBlockLoop(BlockScan& scan, const char* data, std::size_t siz
             wantsFirstEnds = blockWantsFirstEnds(scan);
         }
         counts.lineEnds += static_cast<std::uint64_t>(__builtin_popcountll(ends));
-        if (const std::uint64_t breaks = masks.cr | masks.lf; breaks != 0) {
+        if (breaks != 0) {
             counts.lastBreakEnd = piece + (63 - static_cast<unsigned>(__builtin_clzll(breaks))) + 1;
         }
         if (nulAt < 64) [[unlikely]] {
@@ -74,7 +79,9 @@ BlockLoopCounts scanBlockLoop(BlockScan& scan, const char* data, std::size_t siz
     return counts;
 }
 
+// crBefore: 1 when the byte before the block is a CR; breaksBefore: bit 0 set when the second
+// byte before the block is a CR or LF, bit 1 when the byte before it is.
 BlockLoopCounts scanBlockLoopAvx2(BlockScan& scan, const char* data, std::size_t size,
-                                  std::uint64_t crBefore);
+                                  std::uint64_t crBefore, std::uint64_t breaksBefore);
 
 }  // namespace veltrace

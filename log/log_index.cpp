@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "common/file_io.h"
 #include "common/line_list.h"
 #include "log/block_consumer.h"
 #include "log/block_pipeline.h"
@@ -27,22 +28,6 @@ constexpr std::size_t kRowBlockSize = std::size_t{1} << 20;
 std::size_t expectedMessages(std::uint64_t fileSize) {
     constexpr std::uint64_t kMaxReserve = std::uint64_t{1} << 26;
     return static_cast<std::size_t>(std::min(fileSize / 256 + 16, kMaxReserve));
-}
-
-ssize_t readFully(int fd, char* into, std::size_t size, std::uint64_t offset) {
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got =
-            ::pread(fd, into + filled, size - filled, static_cast<off_t>(offset + filled));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return got < 0 ? got : static_cast<ssize_t>(filled);
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(filled);
 }
 
 }  // namespace
@@ -67,8 +52,7 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
     if (onRow) {
         stitcher.wantRows(onRow, [&](std::uint64_t start, std::uint64_t end, std::string& into) {
             into.resize(static_cast<std::size_t>(end - start));
-            if (readFully(fd, into.data(), into.size(), start) !=
-                static_cast<ssize_t>(into.size())) {
+            if (readAt(fd, into.data(), into.size(), start) != static_cast<ssize_t>(into.size())) {
                 throw Error(fileOpenErrorText(path));
             }
         });
@@ -126,7 +110,7 @@ void LogIndex::checkUnchanged() const {
 }
 
 void LogIndex::readRange(std::uint64_t offset, char* into, std::size_t size) const {
-    if (readFully(file_.get(), into, size, offset) != static_cast<ssize_t>(size)) {
+    if (readAt(file_.get(), into, size, offset) != static_cast<ssize_t>(size)) {
         failChanged();
     }
 }

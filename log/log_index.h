@@ -10,6 +10,7 @@
 
 #include "common/error.h"
 #include "common/unique_fd.h"
+#include "log/block_pipeline.h"
 #include "log/message_store.h"
 #include "log/summary_row.h"
 
@@ -46,7 +47,7 @@ class BlockConsumer;
 // How a log is read: in blocks of this size on this many workers (0: one per core), and
 // optionally with every block handed to a further consumer as well.
 struct ScanOptions {
-    std::size_t blockSize = std::size_t{1} << 20;
+    std::size_t blockSize = BlockPlan::kDefaultBlockSize;
     unsigned workers = 0;
     BlockConsumer* consumer = nullptr;
 };

@@ -35,8 +35,8 @@ BlockMasks fullBlockMasksAvx2(const char* block) {
 }
 
 BlockLoopCounts scanBlockLoopAvx2(BlockScan& scan, const char* data, std::size_t size,
-                                  std::uint64_t crBefore) {
-    return scanBlockLoop<Avx2Masks>(scan, data, size, crBefore);
+                                  std::uint64_t crBefore, std::uint64_t breaksBefore) {
+    return scanBlockLoop<Avx2Masks>(scan, data, size, crBefore, breaksBefore);
 }
 
 void MarkerScanner::scanBlocksAvx2(std::size_t limit) {
