@@ -11,6 +11,7 @@ MessageListModel::MessageListModel(QObject* parent) : QAbstractListModel(parent)
 void MessageListModel::setLog(const veltrace::LogIndex* log) {
     beginResetModel();
     log_ = log;
+    rows_.clear();
     endResetModel();
 }
 
@@ -32,13 +33,19 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole) {
         return {};
     }
+    const auto number = static_cast<std::size_t>(index.row());
+    if (auto kept = rows_.find(number)) {
+        return *kept;
+    }
     veltrace::SummaryRow row;
     try {
-        log_->row(static_cast<std::size_t>(index.row()), row);
+        log_->row(number, row);
     } catch (const veltrace::Error&) {
         // The file changed under the view: the row stays blank, and showing the message
         // reports the change.
         return {};
     }
-    return veltrace::fromLatin1(std::string_view(row.data(), row.size()));
+    const QString text = veltrace::fromLatin1(std::string_view(row.data(), row.size()));
+    rows_.keep(number, text);
+    return text;
 }

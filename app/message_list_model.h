@@ -3,18 +3,22 @@
 #include <QAbstractListModel>
 #include <QSize>
 
+#include "app/row_cache.h"
+
 namespace veltrace {
 class LogIndex;
 }
 
-// The message list as a view sees it: one summary row per message, read from the log only when
-// the view shows it, so that a log of millions of messages opens and scrolls at once.
+// The message list as a view sees it: one summary row per message, read from the log when the
+// view first shows it and kept for the next repaints, so that a log of millions of messages
+// opens and scrolls at once.
 class MessageListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     explicit MessageListModel(QObject* parent = nullptr);
 
-    // The log whose rows are served; it must outlive its use here. Resets every view.
+    // The log whose rows are served; it must outlive its use here. Resets every view and forgets
+    // the rows of the log before.
     void setLog(const veltrace::LogIndex* log);
 
     // Every row has this size, so a view lays out millions of rows without asking each.
@@ -26,4 +30,5 @@ public:
 private:
     const veltrace::LogIndex* log_ = nullptr;
     QSize rowSize_;
+    mutable RowCache rows_;
 };
