@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
+#include "log/cut_lines.h"
 #include "log/log_index.h"
 #include "log/message_panes.h"
 #include "log/time_key.h"
@@ -14,13 +15,18 @@
 
 namespace {
 
-QString paneText(const std::vector<std::string_view>& lines) {
+// A line cut for its length ends with a note of its full length; Copy copies what is shown.
+QString paneText(const std::vector<std::string_view>& lines,
+                 const veltrace::MessageContent& content) {
     QString text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) {
             text += u'\n';
         }
         text += veltrace::fromLatin1(lines[i]);
+        if (const std::uint64_t length = content.lengthOf(lines[i]); length > lines[i].size()) {
+            text += QString::fromStdString(veltrace::lineCutNote(length));
+        }
     }
     return text;
 }
@@ -60,9 +66,9 @@ void TFormLog::readMsgContent() {
     veltrace::MessageContent content;
     const veltrace::PaneTexts panes =
         veltrace::readMsgContent(log(), static_cast<std::size_t>(row), content);
-    RichEdit1->setPlainText(paneText(panes.top));
-    RichEdit2->setPlainText(paneText(panes.middle));
-    RichEdit3->setPlainText(paneText(panes.bottom));
+    RichEdit1->setPlainText(paneText(panes.top, content));
+    RichEdit2->setPlainText(paneText(panes.middle, content));
+    RichEdit3->setPlainText(paneText(panes.bottom, content));
     showBottomPane(panes.bottomShown);
 }
 

@@ -11,10 +11,10 @@
 #include <stdexcept>
 
 #include "common/file_io.h"
-#include "common/line_list.h"
 #include "log/block_consumer.h"
 #include "log/block_pipeline.h"
 #include "log/block_scan.h"
+#include "log/cut_lines.h"
 #include "log/index_stitcher.h"
 
 namespace veltrace {
@@ -22,6 +22,7 @@ namespace veltrace {
 namespace {
 
 constexpr std::size_t kRowBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kMessagePieceSize = std::size_t{1} << 20;
 
 // A first guess at the number of messages, so that the list is not copied while it grows: a
 // real message takes far more than 256 bytes. Untouched reserved pages cost no memory.
@@ -172,22 +173,50 @@ MessageContent LogIndex::readMessage(std::size_t i) const {
     const MessageRecord message = messages_[i];
     checkUnchanged();
     const std::uint64_t end = i + 1 < messages_.size() ? messages_.markerOffset(i + 1) : textEnd_;
-    std::vector<char> bytes(static_cast<std::size_t>(end - message.markerOffset));
-    readRange(message.markerOffset, bytes.data(), bytes.size());
+    // Read in pieces, so that a line of many megabytes never needs as much memory.
+    CutLineSplitter splitter;
+    std::vector<char> piece(static_cast<std::size_t>(
+        std::min<std::uint64_t>(end - message.markerOffset, kMessagePieceSize)));
+    for (std::uint64_t at = message.markerOffset; at < end; at += piece.size()) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), end - at));
+        readRange(at, piece.data(), size);
+        splitter.add(std::string_view(piece.data(), size));
+    }
+    splitter.finish();
 
-    auto lines = splitLineViews(std::string_view(bytes.data(), bytes.size()));
+    const auto& lines = splitter.lines();
     const std::uint64_t expectedLines = msgIndexEntry(i + 1) - message.markerLine;
-    if (lines.size() != expectedLines || !isMarkerLine(lines.front())) {
+    if (lines.size() != expectedLines ||
+        !isMarkerLine(
+            std::string_view(splitter.kept().data() + lines.front().keptAt, lines.front().keptSize),
+            lines.front().length)) {
         failChanged();
     }
     // Content: from three below the marker up to two above the next marker.
-    if (lines.size() >= 5) {
-        lines.erase(lines.end() - 1);
-        lines.erase(lines.begin(), lines.begin() + 3);
-    } else {
-        lines.clear();
+    std::vector<std::string_view> content;
+    std::vector<std::uint64_t> lengths;
+    std::vector<bool> opensLayer;
+    for (std::size_t k = 3; k + 1 < lines.size(); ++k) {
+        content.emplace_back(splitter.kept().data() + lines[k].keptAt, lines[k].keptSize);
+        lengths.push_back(lines[k].length);
+        opensLayer.push_back(lines[k].opensLayer);
     }
-    return MessageContent(std::move(bytes), std::move(lines));
+    return MessageContent(std::move(splitter.kept()), std::move(content), std::move(lengths),
+                          std::move(opensLayer));
+}
+
+std::uint64_t MessageContent::lengthOf(std::string_view line) const {
+    if (line.size() < kShownLineLength) {
+        return line.size();  // never cut; an empty line may share its place with the next one
+    }
+    const auto after = std::upper_bound(
+        lines_.begin(), lines_.end(), line.data(),
+        [](const char* at, std::string_view candidate) { return at < candidate.data(); });
+    if (after == lines_.begin()) {
+        return line.size();
+    }
+    const auto k = static_cast<std::size_t>(after - lines_.begin() - 1);
+    return lengths_[k] - static_cast<std::uint64_t>(line.data() - lines_[k].data());
 }
 
 }  // namespace veltrace

@@ -22,13 +22,18 @@ public:
     LoadCancelled() : Error("Loading cancelled") {}
 };
 
-// The decoded lines of one message, read back from the log when it is shown. Move only: the
-// lines point into the message's own bytes.
+// The decoded lines of one message, read back from the log when it is shown: of a very long
+// line only its first kShownLineLength characters, with its full length. Move only: the lines
+// point into the message's own bytes.
 class MessageContent {
 public:
     MessageContent() = default;
-    MessageContent(std::vector<char> bytes, std::vector<std::string_view> lines)
-        : bytes_(std::move(bytes)), lines_(std::move(lines)) {}
+    MessageContent(std::vector<char> bytes, std::vector<std::string_view> lines,
+                   std::vector<std::uint64_t> lengths, std::vector<bool> opensLayer)
+        : bytes_(std::move(bytes)),
+          lines_(std::move(lines)),
+          lengths_(std::move(lengths)),
+          opensLayer_(std::move(opensLayer)) {}
     MessageContent(MessageContent&&) = default;
     MessageContent& operator=(MessageContent&&) = default;
     MessageContent(const MessageContent&) = delete;
@@ -36,10 +41,17 @@ public:
 
     // The content lines: from three below the marker to two above the next marker.
     const std::vector<std::string_view>& lines() const { return lines_; }
+    // The full length of content line k, and whether the whole line opens a protocol layer.
+    std::uint64_t length(std::size_t k) const { return lengths_[k]; }
+    bool opensLayer(std::size_t k) const { return opensLayer_[k]; }
+    // The full length of a line of lines(), found by where it lies.
+    std::uint64_t lengthOf(std::string_view line) const;
 
 private:
     std::vector<char> bytes_;
     std::vector<std::string_view> lines_;
+    std::vector<std::uint64_t> lengths_;
+    std::vector<bool> opensLayer_;
 };
 
 class BlockConsumer;
