@@ -30,10 +30,10 @@ void MessageStore::push_back(const MessageRecord& record) {
     const std::uint64_t lineDelta = record.markerLine - group.firstLine;
     const std::uint64_t offsetDelta = record.markerOffset - group.firstOffset;
     Entry& stored = chunk.entries[slot];
-    if (fits(lineDelta) && fits(offsetDelta)) {
-        stored = {static_cast<std::uint32_t>(lineDelta), static_cast<std::uint32_t>(offsetDelta), 0,
-                  0};
-        setSummary(i, record.summaryOffset, record.summaryLength);
+    const std::uint64_t gap = record.summaryOffset - record.markerOffset;
+    if (fits(lineDelta) && fits(offsetDelta) && fits(gap)) [[likely]] {
+        stored = {static_cast<std::uint32_t>(lineDelta), static_cast<std::uint32_t>(offsetDelta),
+                  static_cast<std::uint32_t>(gap), record.summaryLength};
     } else {
         stored.lineDelta = kOutlier;
         outliers_[i] = record;
