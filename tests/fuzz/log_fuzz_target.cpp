@@ -1,5 +1,6 @@
-// Fuzz target for reading logs: any bytes must load, give well-formed rows and an index that
-// agrees with the plain line split, and cut every message into panes without failing.
+// Fuzz target for reading logs: any bytes must load, in blocks of any size on any number of
+// workers, give well-formed rows and an index that agrees with the plain line split, and cut
+// every message into panes without failing.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -120,14 +121,23 @@ void checkPanes(const LogIndex& log, const std::vector<std::string_view>& lines)
     }
 }
 
-// Loads text as a log file and checks everything the viewer reads of it.
-void checkLog(std::string_view text) {
+// Loads text as a log file, read in blocks of blockSize bytes by workers threads, and checks
+// everything the viewer reads of it.
+void checkLog(std::string_view text, std::size_t blockSize, unsigned workers) {
     const MemoryFile file(text);
     try {
-        const LogIndex log = LogIndex::load(file.path());
+        std::vector<SummaryRow> rows;
+        const LogIndex log = LogIndex::load(
+            file.path(), {}, [&](std::size_t, const SummaryRow& row) { rows.push_back(row); },
+            {blockSize, workers, nullptr});
         const std::vector<std::string_view> lines = splitLineViews(text);
         checkIndex(log, lines);
         checkRows(log, lines);
+        require(rows.size() == log.messageCount(), "the load gives one row per message");
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            require(std::string_view(rows[i].data(), kRowWidth) == log.rowText(i),
+                    "a row built while loading equals the row read back");
+        }
         checkPanes(log, lines);
     } catch (const Error& error) {
         std::fprintf(stderr, "unexpected failure: %s\n", error.what());
@@ -135,27 +145,18 @@ void checkLog(std::string_view text) {
     }
 }
 
-// The reader takes a file in windows of this size. Inputs are far smaller, so each one is also
-// placed across the end of the first window: lines, markers and the search for a summary line
-// then have to carry over from one window to the next.
-constexpr std::size_t kReadWindow = std::size_t{1} << 20;
-
-std::string acrossWindowEnd(std::string_view input) {
-    // The first byte picks where in the input the window ends.
-    const std::size_t split =
-        input.empty() ? 0 : static_cast<unsigned char>(input[0]) * (input.size() + 1) / 256;
-    std::string text(kReadWindow - split, 'x');
-    text.back() = '\n';
-    text.append(input);
-    return text;
-}
-
 }  // namespace
 }  // namespace veltrace
 
+// The first byte picks how the log is read: blocks of 1 to 64 bytes, so that a small input
+// already lies across many block edges, on one to three workers; the rest is the log. Each
+// input is also read in blocks of the program's own size.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    veltrace::checkLog(input);
-    veltrace::checkLog(veltrace::acrossWindowEnd(input));
+    if (size == 0) {
+        return 0;
+    }
+    const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+    veltrace::checkLog(input, 1 + data[0] % 64, 1 + data[0] / 64 % 3);
+    veltrace::checkLog(input, veltrace::BlockPlan::kDefaultBlockSize, 0);
     return 0;
 }
