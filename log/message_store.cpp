@@ -1,5 +1,10 @@
 #include "log/message_store.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <new>
+
 namespace veltrace {
 
 namespace {
@@ -9,6 +14,33 @@ bool fits(std::uint64_t distance) {
 }
 
 }  // namespace
+
+void MessageStore::EntryPages::operator()(Entry* entries) const {
+    ::munmap(entries, kChunkMessages * sizeof(Entry));
+}
+
+std::unique_ptr<MessageStore::Entry[], MessageStore::EntryPages> MessageStore::newEntries(
+    bool hugePages) {
+    // Mapped on a huge page boundary, so that a log of millions of messages does not spend its
+    // time in a page fault every 4 KiB of records; a small log keeps ordinary pages.
+    constexpr std::size_t kSize = kChunkMessages * sizeof(Entry);
+    void* const mapped =
+        ::mmap(nullptr, 2 * kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kSize - 1) & ~(std::uintptr_t{kSize} - 1);
+    if (aligned > start) {
+        ::munmap(mapped, aligned - start);
+    }
+    ::munmap(reinterpret_cast<void*>(aligned + kSize), start + kSize - aligned);
+    auto* const entries = reinterpret_cast<Entry*>(aligned);
+    if (hugePages) {
+        ::madvise(entries, kSize, MADV_HUGEPAGE);
+    }
+    return std::unique_ptr<Entry[], EntryPages>(entries);
+}
 
 void MessageStore::reserve(std::size_t messages) {
     chunks_.reserve((messages + kChunkMessages - 1) / kChunkMessages);
@@ -20,6 +52,7 @@ void MessageStore::push_back(const MessageRecord& record) {
     if (slot == 0) {
         // Left uninitialised: the pages of a chunk cost memory only once records are written.
         chunks_.emplace_back(new Chunk);
+        chunks_.back()->entries = newEntries(chunks_.size() > 1);
     }
     Chunk& chunk = *chunks_.back();
     Group& group = chunk.groups[slot >> kGroupShift];
@@ -29,7 +62,7 @@ void MessageStore::push_back(const MessageRecord& record) {
     ++size_;
     const std::uint64_t lineDelta = record.markerLine - group.firstLine;
     const std::uint64_t offsetDelta = record.markerOffset - group.firstOffset;
-    Entry& stored = chunk.entries[slot];
+    Entry& stored = chunk.entries.get()[slot];
     const std::uint64_t gap = record.summaryOffset - record.markerOffset;
     if (fits(lineDelta) && fits(offsetDelta) && fits(gap)) [[likely]] {
         stored = {static_cast<std::uint32_t>(lineDelta), static_cast<std::uint32_t>(offsetDelta),

@@ -44,7 +44,7 @@ public:
 
 private:
     static constexpr std::size_t kGroupShift = 8;
-    static constexpr std::size_t kChunkShift = 16;
+    static constexpr std::size_t kChunkShift = 17;  // 2 MiB of entries: one huge page
     static constexpr std::size_t kChunkMessages = std::size_t{1} << kChunkShift;
     static constexpr std::uint32_t kOutlier = UINT32_MAX;
 
@@ -58,10 +58,14 @@ private:
         std::uint64_t firstLine;
         std::uint64_t firstOffset;
     };
+    struct EntryPages {
+        void operator()(Entry* entries) const;
+    };
     struct Chunk {
-        Entry entries[kChunkMessages];
+        std::unique_ptr<Entry[], EntryPages> entries;
         Group groups[kChunkMessages >> kGroupShift];
     };
+    static std::unique_ptr<Entry[], EntryPages> newEntries(bool hugePages);
 
     const Entry& entry(std::size_t i) const {
         return chunks_[i >> kChunkShift]->entries[i & (kChunkMessages - 1)];

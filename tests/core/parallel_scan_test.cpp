@@ -147,7 +147,7 @@ TEST(MessageStore, KeepsEveryRecordExactlyInSixteenBytesOrAside) {
     std::vector<MessageRecord> expected;
     std::uint64_t line = 1;
     std::uint64_t offset = 10;
-    for (std::size_t i = 0; i < 70000; ++i) {
+    for (std::size_t i = 0; i < 300000; ++i) {
         const bool far = i % 997 == 5;
         line += far ? 5 * kGiB : 3 + i % 5;
         offset += far ? 5 * kGiB : 40 + i % 300;
