@@ -45,6 +45,11 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
     if (!index.file_ || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         throw Error(fileOpenErrorText(path));
     }
+    // A file that opens but cannot be read fails here, even when it tells a size of 0.
+    char probe = 0;
+    if (readAt(fd, &probe, 1, 0) < 0) {
+        throw Error(fileOpenErrorText(path));
+    }
     const auto totalBytes = static_cast<std::uint64_t>(info.st_size);
     index.messages_.reserve(expectedMessages(totalBytes));
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
