@@ -22,6 +22,10 @@ public:
     using ReadLine = std::function<void(std::uint64_t start, std::uint64_t end, std::string& into)>;
 
     explicit IndexStitcher(MessageStore& messages) : messages_(messages) {}
+    // Goes on with blocks that start at a line start, lineStart, after linesBefore line ends,
+    // where no summary line of an earlier message is still to be found.
+    IndexStitcher(MessageStore& messages, std::uint64_t linesBefore, std::uint64_t lineStart)
+        : messages_(messages), linesBefore_(linesBefore), lineStart_(lineStart) {}
 
     // Rows are built only for a caller that wants them.
     void wantRows(RowSink onRow, ReadLine readLine);

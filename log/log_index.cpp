@@ -52,6 +52,8 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
     }
     const auto totalBytes = static_cast<std::uint64_t>(info.st_size);
     index.messages_.reserve(expectedMessages(totalBytes));
+    index.inode_ = info.st_ino;
+    index.device_ = info.st_dev;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     IndexStitcher stitcher(index.messages_);
@@ -63,14 +65,21 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
             }
         });
     }
-    const BlockPipeline pipeline({0, totalBytes, options.blockSize, options.workers});
+    index.scanRange(0, totalBytes, stitcher, progress, static_cast<bool>(onRow), options);
+    index.indexedUpTo(totalBytes, info);
+    return index;
+}
+
+void LogIndex::scanRange(std::uint64_t begin, std::uint64_t end, IndexStitcher& stitcher,
+                         const Progress& progress, bool wantRows, const ScanOptions& options) {
+    const BlockPipeline pipeline({begin, end, options.blockSize, options.workers});
     std::vector<BlockMarkers> scanned(pipeline.slotCount());
     BlockConsumer* const consumer = options.consumer;
     pipeline.run(
-        fd, fileOpenErrorText(path),
+        file_.get(), fileOpenErrorText(path_),
         [&](std::size_t slot, const BlockBytes& block) {
             BlockMarkers& markers = scanned[slot];
-            scanBlockMarkers(block, static_cast<bool>(onRow), markers);
+            scanBlockMarkers(block, wantRows, markers);
             if (consumer != nullptr) {
                 const auto textSize = static_cast<std::size_t>(
                     markers.textEnds ? markers.textEnd - block.offset : block.size);
@@ -82,37 +91,23 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
             const BlockMarkers& markers = scanned[slot];
             stitcher.stitch(markers);
             if (consumer != nullptr) {
-                consumer->blockStitched(block, index.messages_.size());
+                consumer->blockStitched(block, messages_.size());
             }
-            const std::uint64_t done = std::min(
-                totalBytes, markers.offset + std::max<std::uint64_t>(options.blockSize, 1));
-            if (progress && !progress(done, totalBytes)) {
+            const std::uint64_t done =
+                std::min(end, markers.offset + std::max<std::size_t>(options.blockSize, 1));
+            if (progress && !progress(done - begin, end - begin)) {
                 throw LoadCancelled();
             }
             return !stitcher.ended();
         });
-    stitcher.finish(totalBytes);
-    index.textEnd_ = stitcher.textEnd();
-    index.lineCount_ = stitcher.lineCount();
-
-    index.loadedSize_ = info.st_size;
-    index.loadedMtimeSec_ = info.st_mtim.tv_sec;
-    index.loadedMtimeNsec_ = info.st_mtim.tv_nsec;
-    index.loadedInode_ = info.st_ino;
-    return index;
+    stitcher.finish(end);
+    textEnd_ = stitcher.textEnd();
+    lineCount_ = stitcher.lineCount();
+    textClosed_ = textEnd_ < end;
 }
 
 void LogIndex::failChanged() const {
     throw Error(formatText("The file %s has changed since it was opened; open it again.", path_));
-}
-
-void LogIndex::checkUnchanged() const {
-    struct stat info {};
-    if (::fstat(file_.get(), &info) != 0 || info.st_size != loadedSize_ ||
-        info.st_mtim.tv_sec != loadedMtimeSec_ || info.st_mtim.tv_nsec != loadedMtimeNsec_ ||
-        info.st_ino != loadedInode_) {
-        failChanged();
-    }
 }
 
 void LogIndex::readRange(std::uint64_t offset, char* into, std::size_t size) const {
@@ -126,6 +121,7 @@ void LogIndex::row(std::size_t i, SummaryRow& out) const {
         throw std::out_of_range("no such message");
     }
     const MessageRecord message = messages_[i];
+    checkUnchanged();
     std::string summary(message.summaryLength, '\0');
     readRange(message.summaryOffset, summary.data(), summary.size());
     buildSummaryRow(summary, out);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -55,6 +56,7 @@ private:
 };
 
 class BlockConsumer;
+class IndexStitcher;
 
 // How a log is read: in blocks of this size on this many workers (0: one per core), and
 // optionally with every block handed to a further consumer as well.
@@ -115,10 +117,35 @@ public:
     void forEachRow(std::size_t first,
                     const std::function<bool(std::size_t, const SummaryRow&)>& onRow) const;
 
-    // The content lines of message i. Fails when the file has changed since it was loaded.
+    // The content lines of message i. Fails when the indexed bytes have changed since they were
+    // indexed (bytes appended after them do not count).
     MessageContent readMessage(std::size_t i) const;
 
+    // What became of the log's file since it was indexed, found cheaply (a stat of the open file
+    // and of its path, a read of the last indexed bytes).
+    enum class FileChange {
+        None,
+        Grown,      // bytes were appended after the indexed ones
+        Rewritten,  // truncated, rewritten in place, or replaced by another file at the path
+        Gone,       // no file at the path any more: the open file still reads as it was
+    };
+    FileChange fileChange() const;
+
+    // Indexes what was appended to the log since it was indexed, up to its last complete line
+    // (a line still being written waits for its line end). Nothing before the last message is
+    // read again. Returns the first message whose row or content may differ from before: the
+    // previous message count when only new messages came.
+    std::size_t extend();
+
 private:
+    // Scans [begin, end) of the file and stitches it onto the index.
+    void scanRange(std::uint64_t begin, std::uint64_t end, IndexStitcher& stitcher,
+                   const Progress& progress, bool wantRows, const ScanOptions& options);
+    // Where the indexed text ends now: remembers the last indexed bytes and the file's state.
+    void indexedUpTo(std::uint64_t end, const struct stat& info);
+    bool tailUnchanged() const;
+    // The offset after the last complete line end in [from, size), or 0 when there is none.
+    std::uint64_t lastCompleteLineEnd(std::uint64_t from, std::uint64_t size) const;
     // Reads exactly [offset, offset + size) or fails with the file-changed error.
     void readRange(std::uint64_t offset, char* into, std::size_t size) const;
     void checkUnchanged() const;
@@ -128,11 +155,19 @@ private:
     UniqueFd file_;
     MessageStore messages_;
     std::uint64_t lineCount_ = 0;
-    std::uint64_t textEnd_ = 0;  // offset of the first NUL, or the file size
-    std::int64_t loadedSize_ = 0;
-    std::int64_t loadedMtimeSec_ = 0;
-    std::int64_t loadedMtimeNsec_ = 0;
-    ino_t loadedInode_ = 0;
+    std::uint64_t textEnd_ = 0;       // offset of the first NUL, or the end of the indexed bytes
+    std::uint64_t indexedEnd_ = 0;    // the bytes indexed so far
+    bool textClosed_ = false;         // the text ended at a NUL: nothing after it is text
+    std::string tail_;                // the last indexed bytes, to tell growth from a rewrite
+    std::uint64_t searchedUpTo_ = 0;  // bytes after indexedEnd_ known to hold no line end
+    ino_t inode_ = 0;
+    dev_t device_ = 0;
+    // The file's size and modification time when it was last indexed, to tell its growth.
+    std::int64_t seenSize_ = 0;
+    timespec seenMtime_{};
+    // The same when the indexed bytes were last found unchanged, before rows are read back.
+    mutable std::int64_t verifiedSize_ = 0;
+    mutable timespec verifiedMtime_{};
 };
 
 }  // namespace veltrace

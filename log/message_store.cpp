@@ -73,6 +73,15 @@ void MessageStore::push_back(const MessageRecord& record) {
     }
 }
 
+void MessageStore::truncate(std::size_t count) {
+    if (count >= size_) {
+        return;
+    }
+    std::erase_if(outliers_, [&](const auto& outlier) { return outlier.first >= count; });
+    chunks_.resize((count + kChunkMessages - 1) / kChunkMessages);
+    size_ = count;
+}
+
 void MessageStore::setSummary(std::size_t i, std::uint64_t offset, std::uint32_t length) {
     Entry& stored = entry(i);
     if (stored.lineDelta == kOutlier) {

@@ -33,6 +33,8 @@ public:
     void reserve(std::size_t messages);
 
     void push_back(const MessageRecord& record);
+    // Drops the messages from count on.
+    void truncate(std::size_t count);
     // Sets where the summary line of message i lies, once it is known.
     void setSummary(std::size_t i, std::uint64_t offset, std::uint32_t length);
 
