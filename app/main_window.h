@@ -11,9 +11,11 @@
 #include "app/message_key_lookup.h"
 
 class ColumnHeading;
+class LogWatcher;
 class MessageListModel;
 class QFileDialog;
 class QListView;
+class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class QStatusBar;
@@ -90,6 +92,14 @@ private:
     void mnuToolBarVisibleClick();
     void ListBox1Click();
 
+    // Following the open log while it changes on disk.
+    void createFollowing(QMenu* options);
+    void logChangedOnDisk();
+    void logGrew();
+    void reloadChangedLog();
+    void showLastMessage();
+    void stopFollowing();
+
     const veltrace::LogIndex& log() const { return *log_; }
     int selectedRow() const;
     void selectRowByProgram(int row);
@@ -118,6 +128,9 @@ private:
     MessageKeyLookup messageKeys_;
     // Set while the program itself moves the selection, which is no click of the user.
     bool selectingByProgram_ = false;
+    QAction* mnuFollow = nullptr;
+    LogWatcher* logWatcher_ = nullptr;
+    bool loadingLog_ = false;
 
     bool hasCommandLine_ = false;
     QString commandLineName_;

@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/load_progress.h"
+#include "app/log_watcher.h"
 #include "app/main_window.h"
 #include "app/message_list_model.h"
 #include "common/text_ops.h"
@@ -100,6 +101,7 @@ void TFormLog::FileOpen1Execute() {
 
 void TFormLog::OpenFile(const QString& path) {
     {
+        const QScopedValueRollback loading(loadingLog_, true);
         veltrace::BusyCursor busy;
         LoadProgress progress(this, fileNamePart(path), progressDelay_);
         std::unique_ptr<veltrace::LogIndex> loaded;
@@ -123,6 +125,7 @@ void TFormLog::OpenFile(const QString& path) {
             listModel_->setLog(loaded.get());
         }
         log_ = std::move(loaded);
+        logWatcher_->watch(path);
         messageKeys_.clear();
         RichEdit1->clear();
         RichEdit2->clear();

@@ -21,14 +21,24 @@ public:
     // the rows of the log before.
     void setLog(const veltrace::LogIndex* log);
 
+    // The log grew: rows from firstChanged on may read differently, and new rows follow the last.
+    void logExtended(std::size_t firstChanged);
+
     // Every row has this size, so a view lays out millions of rows without asking each.
     void setRowSize(QSize size) { rowSize_ = size; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
+signals:
+    // A row could not be read back: the file has changed since it was indexed.
+    void rowUnreadable() const;
+
 private:
+    int shownRows() const;
+
     const veltrace::LogIndex* log_ = nullptr;
+    int rowCount_ = 0;  // as the views were last told
     QSize rowSize_;
     mutable RowCache rows_;
 };

@@ -14,6 +14,14 @@ void RowCache::keep(std::size_t row, const QString& text) {
     place.text = text;
 }
 
+void RowCache::forgetFrom(std::size_t row) {
+    for (Place& place : places_) {
+        if (place.row != kEmpty && place.row >= row) {
+            place = Place();
+        }
+    }
+}
+
 void RowCache::clear() {
     for (Place& place : places_) {
         place = Place();

@@ -16,6 +16,8 @@ public:
     void keep(std::size_t row, const QString& text);
     // Forgets every row: they belong to a log that is no longer shown.
     void clear();
+    // Forgets the rows from row on, whose lines have changed.
+    void forgetFrom(std::size_t row);
 
 private:
     struct Place {
