@@ -8,7 +8,7 @@
 
 #include "log/block_consumer.h"
 #include "log/log_index.h"
-#include "log/marker_scanner.h"
+#include "serial_marker_scanner.h"
 #include "log/message_store.h"
 #include "scratch_dir.h"
 

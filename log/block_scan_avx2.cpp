@@ -4,7 +4,6 @@
 
 #include "log/block_masks.h"
 #include "log/block_scan_loop.h"
-#include "log/marker_scan_blocks.h"
 
 namespace veltrace {
 
@@ -37,10 +36,6 @@ BlockMasks fullBlockMasksAvx2(const char* block) {
 BlockLoopCounts scanBlockLoopAvx2(BlockScan& scan, const char* data, std::size_t size,
                                   std::uint64_t crBefore, std::uint64_t breaksBefore) {
     return scanBlockLoop<Avx2Masks>(scan, data, size, crBefore, breaksBefore);
-}
-
-void MarkerScanner::scanBlocksAvx2(std::size_t limit) {
-    scanBlocksWith<Avx2Masks>(limit);
 }
 
 }  // namespace veltrace
