@@ -97,6 +97,18 @@ void BlockPipeline::run(int fd, const std::string& readErrorText, const Scan& sc
         scan(static_cast<std::size_t>(&slot - slots.data()), block);
     };
 
+    const unsigned workerCount = static_cast<unsigned>(std::min<std::size_t>(workers_, blockCount));
+    if (workerCount == 1) {
+        // One worker would only take turns with this thread: the blocks are scanned here.
+        for (std::size_t number = 0; number < blockCount; ++number) {
+            readAndScan(number, slots[0]);
+            if (!stitch(0, number)) {
+                return;
+            }
+        }
+        return;
+    }
+
     auto work = [&] {
         std::unique_lock lock(mutex);
         for (;;) {
@@ -134,7 +146,6 @@ void BlockPipeline::run(int fd, const std::string& readErrorText, const Scan& sc
         decltype(stopWorkers)& stopNow;
         ~StopOnExit() { stopNow(); }
     } stopOnExit{stopWorkers};
-    const unsigned workerCount = static_cast<unsigned>(std::min<std::size_t>(workers_, blockCount));
     for (unsigned w = 0; w < workerCount; ++w) {
         workers.emplace_back(work);
     }

@@ -25,7 +25,8 @@ unsigned availableCores();
 
 // Reads [begin, end) of a file in blocks on worker threads, each block with the few bytes
 // around it that a scan looks at, and scans each one there; the scan results are then handed to
-// the calling thread one by one in file order. The results live in slots that the caller keeps
+// the calling thread one by one in file order. With one worker, or one block, the calling thread
+// reads and scans the blocks itself. The results live in slots that the caller keeps
 // (slotCount of them): a slot is reused once its block has been stitched.
 class BlockPipeline {
 public:
