@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -149,14 +150,16 @@ void checkLog(std::string_view text, std::size_t blockSize, unsigned workers) {
 }  // namespace veltrace
 
 // The first byte picks how the log is read: blocks of 1 to 64 bytes, so that a small input
-// already lies across many block edges, on one to three workers; the rest is the log. Each
+// already lies across many block edges, on one to three workers; the rest is the log. A large
+// input is read in no more than about 64 blocks, so that it costs no more than a small one. Each
 // input is also read in blocks of the program's own size.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
         return 0;
     }
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-    veltrace::checkLog(input, 1 + data[0] % 64, 1 + data[0] / 64 % 3);
+    const std::size_t blockSize = std::max<std::size_t>(1 + data[0] % 64, input.size() / 64);
+    veltrace::checkLog(input, blockSize, 1 + data[0] / 64 % 3);
     veltrace::checkLog(input, veltrace::BlockPlan::kDefaultBlockSize, 0);
     return 0;
 }
