@@ -15,6 +15,7 @@ public:
     FilteredFlowRows(const MessageFilter* filter, QObject* parent)
         : QObject(parent), filter_(filter) {
         connect(filter, &MessageFilter::changed, this, [this] { notifyChanged(); });
+        connect(filter, &MessageFilter::grown, this, [this] { notifyChanged(); });
     }
 
     std::size_t rowCount() const override { return filter_->count(); }

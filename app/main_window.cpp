@@ -265,6 +265,7 @@ void TFormLog::createMenu() {
     mnuToolBarVisible->setChecked(true);
     addMenuItem(mnuOptions, "Awk1", actions_.runAwk, "run Awk");
     addMenuItem(mnuOptions, "Flow1", actions_.showFlow, "Message flow");
+    createFollowing(mnuOptions);
 
     QMenu* Help1 = addMenu("Help1", "&Help", "Hilfethemen");
     addMenuItem(Help1, "Help2", actions_.Helpshow, "Help");
@@ -296,6 +297,7 @@ void TFormLog::connectHandlers() {
     // A mouse press moves the current row before it selects it: the selection is what counts.
     connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!selectingByProgram_) {
+            stopFollowing();
             veltrace::runGuarded(this, [this] { ListBox1Click(); });
         }
     });

@@ -16,10 +16,12 @@ class ColumnHeading;
 class FilterBar;
 struct FindState;
 class MessageFilter;
+class LogWatcher;
 class MessageListModel;
 class QLabel;
 class QFileDialog;
 class QListView;
+class QMenu;
 class QPlainTextEdit;
 class PaneSplitter;
 class QStatusBar;
@@ -123,6 +125,13 @@ private:
     void flowLogReplaced();
     void showFlowExecute();
     void chooseMessageFromFlow(std::size_t message);
+    // Following the open log while it changes on disk.
+    void createFollowing(QMenu* options);
+    void logChangedOnDisk();
+    void logGrew();
+    void reloadChangedLog();
+    void showLastMessage();
+    void stopFollowing();
 
     const veltrace::LogIndex& log() const { return *log_; }
     int selectedRow() const;
@@ -165,6 +174,9 @@ private:
     MessageKeyLookup messageKeys_;
     // Set while the program itself moves the selection, which is no click of the user.
     bool selectingByProgram_ = false;
+    QAction* mnuFollow = nullptr;
+    LogWatcher* logWatcher_ = nullptr;
+    bool loadingLog_ = false;
 
     bool hasCommandLine_ = false;
     QString commandLineName_;

@@ -9,6 +9,7 @@
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
+#include "log/cut_lines.h"
 #include "log/log_index.h"
 #include "log/message_panes.h"
 #include "log/time_key.h"
@@ -16,13 +17,18 @@
 
 namespace {
 
-QString paneText(const std::vector<std::string_view>& lines) {
+// A line cut for its length ends with a note of its full length; Copy copies what is shown.
+QString paneText(const std::vector<std::string_view>& lines,
+                 const veltrace::MessageContent& content) {
     QString text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) {
             text += u'\n';
         }
         text += veltrace::fromLatin1(lines[i]);
+        if (const std::uint64_t length = content.lengthOf(lines[i]); length > lines[i].size()) {
+            text += QString::fromStdString(veltrace::lineCutNote(length));
+        }
     }
     return text;
 }
@@ -92,9 +98,9 @@ void TFormLog::readMsgContent() {
 void TFormLog::showMessageContent(std::size_t message) {
     veltrace::MessageContent content;
     const veltrace::PaneTexts panes = veltrace::readMsgContent(log(), message, content);
-    RichEdit1->setPlainText(paneText(panes.top));
-    RichEdit2->setPlainText(paneText(panes.middle));
-    RichEdit3->setPlainText(paneText(panes.bottom));
+    RichEdit1->setPlainText(paneText(panes.top, content));
+    RichEdit2->setPlainText(paneText(panes.middle, content));
+    RichEdit3->setPlainText(paneText(panes.bottom, content));
     showBottomPane(panes.bottomShown);
     shownMessage_ = message;
     updateMessagePosition();

@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/load_progress.h"
+#include "app/log_watcher.h"
 #include "app/main_window.h"
 #include "app/message_list_model.h"
 #include "common/text_ops.h"
@@ -101,6 +102,7 @@ void TFormLog::FileOpen1Execute() {
 
 void TFormLog::OpenFile(const QString& path) {
     {
+        const QScopedValueRollback loading(loadingLog_, true);
         veltrace::BusyCursor busy;
         LoadProgress progress(this, QString("Loading %1 ...").arg(fileNamePart(path)),
                               progressDelay_);
@@ -127,6 +129,7 @@ void TFormLog::OpenFile(const QString& path) {
         }
         log_ = std::move(loaded);
         flowLogReplaced();
+        logWatcher_->watch(path);
         messageKeys_.clear();
         shownMessage_.reset();
         logReplaced();

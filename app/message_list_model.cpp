@@ -11,6 +11,7 @@ MessageListModel::MessageListModel(const MessageFilter* filter, QObject* parent)
     : QAbstractListModel(parent), filter_(filter) {
     connect(filter, &MessageFilter::changed, this, [this] {
         beginResetModel();
+        rowCount_ = shownRows();
         endResetModel();
     });
 }
@@ -18,15 +19,35 @@ MessageListModel::MessageListModel(const MessageFilter* filter, QObject* parent)
 void MessageListModel::setLog(const veltrace::LogIndex* log) {
     beginResetModel();
     log_ = log;
+    rows_.clear();
+    rowCount_ = shownRows();
     endResetModel();
 }
 
-int MessageListModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || log_ == nullptr) {
-        return 0;
+void MessageListModel::logExtended(std::size_t firstChanged) {
+    rows_.forgetFrom(firstChanged);
+    const int before = rowCount_;
+    const int now = shownRows();
+    // The rows are messages in ascending order: those of firstChanged on end the list.
+    const std::size_t firstRow =
+        filter_->nearestRowOf(firstChanged).value_or(static_cast<std::size_t>(before));
+    if (firstRow < static_cast<std::size_t>(before)) {
+        emit dataChanged(index(static_cast<int>(firstRow)), index(before - 1));
     }
+    if (now > before) {
+        beginInsertRows(QModelIndex(), before, now - 1);
+        rowCount_ = now;
+        endInsertRows();
+    }
+}
+
+int MessageListModel::shownRows() const {
     // A view counts rows in int; no log of this world holds more messages than that.
-    return static_cast<int>(std::min<std::size_t>(filter_->count(), INT_MAX));
+    return log_ == nullptr ? 0 : static_cast<int>(std::min<std::size_t>(filter_->count(), INT_MAX));
+}
+
+int MessageListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rowCount_;
 }
 
 QVariant MessageListModel::data(const QModelIndex& index, int role) const {
@@ -44,13 +65,19 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     if (listRow >= filter_->count() || filter_->messageAt(listRow) >= log_->messageCount()) {
         return {};
     }
+    const std::size_t number = filter_->messageAt(listRow);
+    if (auto kept = rows_.find(number)) {
+        return *kept;
+    }
     veltrace::SummaryRow row;
     try {
-        log_->row(filter_->messageAt(listRow), row);
+        log_->row(number, row);
     } catch (const veltrace::Error&) {
-        // The file changed under the view: the row stays blank, and showing the message
-        // reports the change.
+        // The file changed under the view: the row stays blank until the log is looked at.
+        emit rowUnreadable();
         return {};
     }
-    return veltrace::fromLatin1(std::string_view(row.data(), row.size()));
+    const QString text = veltrace::fromLatin1(std::string_view(row.data(), row.size()));
+    rows_.keep(number, text);
+    return text;
 }

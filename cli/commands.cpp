@@ -7,6 +7,7 @@
 
 #include "common/latin1_utf8.h"
 #include "common/line_list.h"
+#include "log/cut_lines.h"
 #include "log/log_index.h"
 #include "log/message_panes.h"
 #include "log/message_search.h"
@@ -32,10 +33,12 @@ std::string latin1ToUtf8(std::string_view bytes) {
     return text;
 }
 
-nlohmann::ordered_json paneJson(const std::vector<std::string_view>& lines) {
+nlohmann::ordered_json paneJson(const std::vector<std::string_view>& lines,
+                                const MessageContent& content) {
     auto list = nlohmann::ordered_json::array();
     for (const auto line : lines) {
-        list.push_back(latin1ToUtf8(line));
+        const std::uint64_t length = content.lengthOf(line);
+        list.push_back(latin1ToUtf8(line) + (length > line.size() ? lineCutNote(length) : ""));
     }
     return list;
 }
@@ -62,10 +65,22 @@ void printRows(const std::string& logPath, std::FILE* out) {
 
 void printIndex(const std::string& logPath, std::FILE* out) {
     const LogIndex log = LogIndex::load(logPath);
+    // Numbers are put together in a buffer of their own: a log may have tens of millions.
+    constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+    std::vector<char> buffer(kBufferSize + 32);
+    std::size_t filled = 0;
     for (std::size_t i = 0; i <= log.messageCount(); ++i) {
-        writeNumber(out, log.msgIndexEntry(i));
-        std::fputc('\n', out);
+        char* const end = std::to_chars(buffer.data() + filled, buffer.data() + buffer.size(),
+                                        log.msgIndexEntry(i))
+                              .ptr;
+        *end = '\n';
+        filled = static_cast<std::size_t>(end + 1 - buffer.data());
+        if (filled >= kBufferSize) {
+            std::fwrite(buffer.data(), 1, filled, out);
+            filled = 0;
+        }
     }
+    std::fwrite(buffer.data(), 1, filled, out);
 }
 
 void printMessage(const std::string& logPath, const std::string& row, std::FILE* out) {
@@ -73,9 +88,9 @@ void printMessage(const std::string& logPath, const std::string& row, std::FILE*
     MessageContent content;
     const PaneTexts panes = readMsgContent(log, parseRowNumber(row, log.messageCount()), content);
     nlohmann::ordered_json message;
-    message["top"] = paneJson(panes.top);
-    message["middle"] = paneJson(panes.middle);
-    message["bottom"] = paneJson(panes.bottom);
+    message["top"] = paneJson(panes.top, content);
+    message["middle"] = paneJson(panes.middle, content);
+    message["bottom"] = paneJson(panes.bottom, content);
     message["bottomShown"] = panes.bottomShown;
     const std::string text = message.dump();
     std::fwrite(text.data(), 1, text.size(), out);
@@ -124,12 +139,9 @@ void printMatches(const std::string& logPath, const std::string& pattern, bool i
         std::fputc('\n', out);
         return true;
     });
-    const LogIndex log =
-        LogIndex::load(logPath, {}, {},
-                       [&search](const LogIndex& loaded, const char* bytes, std::size_t size,
-                                 std::uint64_t offset) {
-                           search.block(loaded, loaded.messageCount(), bytes, size, offset);
-                       });
+    ScanOptions options;
+    options.consumer = &search;
+    const LogIndex log = LogIndex::load(logPath, {}, {}, options);
     search.finish(log);
 }
 

@@ -9,6 +9,11 @@ void MessageFilter::reset(std::size_t messageCount) {
     emit changed();
 }
 
+void MessageFilter::grow(std::size_t messageCount) {
+    messageCount_ = messageCount;
+    emit grown();
+}
+
 void MessageFilter::keepOnly(std::vector<std::uint32_t> messages) {
     active_ = true;
     shown_ = std::move(messages);

@@ -16,6 +16,10 @@ public:
 
     // No filter: every one of messageCount messages is shown.
     void reset(std::size_t messageCount);
+    // The log grew to messageCount messages. Without a filter the new ones are shown; a filter
+    // keeps the messages it kept until it is set again. Tells grown(), not changed(): the rows
+    // shown so far stay.
+    void grow(std::size_t messageCount);
     // Only these messages are shown; they ascend and lie below the message count.
     void keepOnly(std::vector<std::uint32_t> messages);
 
@@ -34,6 +38,8 @@ public:
 signals:
     // The rows were replaced: a filter was set or cleared, or another log was loaded.
     void changed();
+    // Rows were added at the end (see grow).
+    void grown();
 
 private:
     bool active_ = false;

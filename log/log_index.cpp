@@ -8,16 +8,21 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
-#include "common/line_list.h"
-#include "log/marker_scanner.h"
+#include "common/file_io.h"
+#include "log/block_consumer.h"
+#include "log/block_pipeline.h"
+#include "log/block_scan.h"
+#include "log/cut_lines.h"
+#include "log/index_stitcher.h"
 
 namespace veltrace {
 
 namespace {
 
-constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 constexpr std::size_t kRowBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kMessagePieceSize = std::size_t{1} << 20;
 
 // A first guess at the number of messages, so that the list is not copied while it grows: a
 // real message takes far more than 256 bytes. Untouched reserved pages cost no memory.
@@ -26,26 +31,10 @@ std::size_t expectedMessages(std::uint64_t fileSize) {
     return static_cast<std::size_t>(std::min(fileSize / 256 + 16, kMaxReserve));
 }
 
-ssize_t readFully(int fd, char* into, std::size_t size, std::uint64_t offset) {
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got =
-            ::pread(fd, into + filled, size - filled, static_cast<off_t>(offset + filled));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return got < 0 ? got : static_cast<ssize_t>(filled);
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(filled);
-}
-
 }  // namespace
 
 LogIndex LogIndex::load(const std::string& path, const Progress& progress, const RowSink& onRow,
-                        const BlockSink& onBlock) {
+                        const ScanOptions& options) {
     LogIndex index;
     index.path_ = path;
     // Non-blocking, so that a named pipe does not hang the open: it is refused below as no
@@ -56,112 +45,96 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
     if (!index.file_ || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         throw Error(fileOpenErrorText(path));
     }
-    const auto totalBytes = static_cast<std::uint64_t>(info.st_size);
-    auto& messages = index.messages_;
-    messages.reserve(expectedMessages(totalBytes));
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-
-    std::string straddling;  // a summary line that does not lie in the window being scanned
-    SummaryRow row;
-    MarkerScanner scanner(messages, [&](std::size_t message, std::uint64_t start, std::uint64_t end,
-                                        const char* bytes) {
-        if (!onRow) {
-            return;
-        }
-        std::string_view summary;
-        if (bytes != nullptr) {
-            summary = std::string_view(bytes, end - start);
-        } else {
-            straddling.resize(end - start);
-            if (readFully(fd, straddling.data(), straddling.size(), start) !=
-                static_cast<ssize_t>(straddling.size())) {
-                throw Error(fileOpenErrorText(path));
-            }
-            summary = straddling;
-        }
-        buildSummaryRow(summary, row);
-        onRow(message, row);
-    });
-
-    // The buffer holds the window being scanned with the few bytes before it that the scan looks
-    // back at; the last bytes of each read are scanned with the next one, where the bytes after
-    // them are at hand.
-    constexpr std::size_t kBack = MarkerScanner::kLookBehind;
-    constexpr std::size_t kAhead = MarkerScanner::kLookAhead;
-    // Sized for the file, so that a small log needs no large buffer, and left unfilled.
-    const std::size_t windowCapacity =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, totalBytes + 1)) + kAhead;
-    const std::unique_ptr<char[]> buffer(new char[kBack + windowCapacity]);
-    char* const window = buffer.get() + kBack;
-    std::size_t filled = 0;          // bytes in the window
-    std::uint64_t windowOffset = 0;  // text offset of the window's first byte
-    bool textGoesOn = true;
-    while (textGoesOn) {
-        const ssize_t got = ::read(fd, window + filled, windowCapacity - filled);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throw Error(fileOpenErrorText(path));
-        }
-        filled += static_cast<std::size_t>(got);
-        const bool atEnd = got == 0;
-        const std::size_t limit = atEnd ? filled : filled - std::min(filled, kAhead);
-        textGoesOn = scanner.scan(window, limit, filled, windowOffset, atEnd);
-        if (onBlock) {
-            onBlock(index, window, limit, windowOffset);
-        }
-        if (progress &&
-            !progress(windowOffset + filled, std::max(totalBytes, windowOffset + filled))) {
-            throw LoadCancelled();
-        }
-        if (textGoesOn) {
-            std::memmove(buffer.get(), window + limit - kBack, filled - limit + kBack);
-            filled -= limit;
-            windowOffset += limit;
-        }
-    }
-    index.textEnd_ = scanner.textEnd();
-    index.lineCount_ = scanner.lineCount();
-
-    if (::fstat(fd, &info) != 0) {
+    // A file that opens but cannot be read fails here, even when it tells a size of 0.
+    char probe = 0;
+    if (readAt(fd, &probe, 1, 0) < 0) {
         throw Error(fileOpenErrorText(path));
     }
-    index.loadedSize_ = info.st_size;
-    index.loadedMtimeSec_ = info.st_mtim.tv_sec;
-    index.loadedMtimeNsec_ = info.st_mtim.tv_nsec;
-    index.loadedInode_ = info.st_ino;
+    const auto totalBytes = static_cast<std::uint64_t>(info.st_size);
+    index.messages_.reserve(expectedMessages(totalBytes));
+    index.inode_ = info.st_ino;
+    index.device_ = info.st_dev;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    IndexStitcher stitcher(index.messages_);
+    if (onRow) {
+        stitcher.wantRows(onRow, [&](std::uint64_t start, std::uint64_t end, std::string& into) {
+            into.resize(static_cast<std::size_t>(end - start));
+            if (readAt(fd, into.data(), into.size(), start) != static_cast<ssize_t>(into.size())) {
+                throw Error(fileOpenErrorText(path));
+            }
+        });
+    }
+    index.scanRange(0, totalBytes, stitcher, progress, static_cast<bool>(onRow), options);
+    index.indexedUpTo(totalBytes, info);
     return index;
+}
+
+void LogIndex::scanRange(std::uint64_t begin, std::uint64_t end, IndexStitcher& stitcher,
+                         const Progress& progress, bool wantRows, const ScanOptions& options) {
+    const BlockPipeline pipeline({begin, end, options.blockSize, options.workers});
+    std::vector<BlockMarkers> scanned(pipeline.slotCount());
+    // The text of each slot's block, which stays in the slot until the block is stitched.
+    std::vector<std::pair<std::uint64_t, std::string_view>> texts(pipeline.slotCount());
+    BlockConsumer* const consumer = options.consumer;
+    pipeline.run(
+        file_.get(), fileOpenErrorText(path_),
+        [&](std::size_t slot, const BlockBytes& block) {
+            BlockMarkers& markers = scanned[slot];
+            scanBlockMarkers(block, wantRows, markers);
+            if (consumer != nullptr) {
+                const auto textSize = static_cast<std::size_t>(
+                    markers.textEnds ? markers.textEnd - block.offset : block.size);
+                texts[slot] = {block.offset, std::string_view(block.data, textSize)};
+                consumer->consumeBlock(block.number, block.offset, texts[slot].second);
+            }
+        },
+        [&](std::size_t slot, std::size_t block) {
+            const BlockMarkers& markers = scanned[slot];
+            stitcher.stitch(markers);
+            if (consumer != nullptr) {
+                consumer->blockStitched(*this, block, texts[slot].first, texts[slot].second);
+            }
+            const std::uint64_t done =
+                std::min(end, markers.offset + std::max<std::size_t>(options.blockSize, 1));
+            if (progress && !progress(done - begin, end - begin)) {
+                throw LoadCancelled();
+            }
+            return !stitcher.ended();
+        });
+    stitcher.finish(end);
+    textEnd_ = stitcher.textEnd();
+    lineCount_ = stitcher.lineCount();
+    textClosed_ = textEnd_ < end;
 }
 
 void LogIndex::failChanged() const {
     throw Error(formatText("The file %s has changed since it was opened; open it again.", path_));
 }
 
-void LogIndex::checkUnchanged() const {
-    struct stat info {};
-    if (::fstat(file_.get(), &info) != 0 || info.st_size != loadedSize_ ||
-        info.st_mtim.tv_sec != loadedMtimeSec_ || info.st_mtim.tv_nsec != loadedMtimeNsec_ ||
-        info.st_ino != loadedInode_) {
-        failChanged();
-    }
-}
-
 void LogIndex::readRange(std::uint64_t offset, char* into, std::size_t size) const {
-    if (readFully(file_.get(), into, size, offset) != static_cast<ssize_t>(size)) {
+    if (readAt(file_.get(), into, size, offset) != static_cast<ssize_t>(size)) {
         failChanged();
     }
 }
 
 void LogIndex::row(std::size_t i, SummaryRow& out) const {
-    const MessageRecord& message = messages_.at(i);
+    if (i >= messages_.size()) {
+        throw std::out_of_range("no such message");
+    }
+    const MessageRecord message = messages_[i];
+    checkUnchanged();
     std::string summary(message.summaryLength, '\0');
     readRange(message.summaryOffset, summary.data(), summary.size());
     buildSummaryRow(summary, out);
 }
 
 std::string LogIndex::summaryLine(std::size_t i) const {
-    const MessageRecord& message = messages_.at(i);
+    if (i >= messages_.size()) {
+        throw std::out_of_range("no such message");
+    }
+    const MessageRecord message = messages_[i];
+    checkUnchanged();
     std::string summary(message.summaryLength, '\0');
     readRange(message.summaryOffset, summary.data(), summary.size());
     return summary;
@@ -187,7 +160,8 @@ void LogIndex::forEachRow(std::size_t first,
         const std::uint64_t blockStart = messages_[i].summaryOffset;
         std::size_t last = i;
         auto endOf = [&](std::size_t k) {
-            return messages_[k].summaryOffset + messages_[k].summaryLength;
+            const MessageRecord record = messages_[k];
+            return record.summaryOffset + record.summaryLength;
         };
         while (last + 1 < messages_.size() && endOf(last + 1) - blockStart <= kRowBlockSize) {
             ++last;
@@ -195,8 +169,9 @@ void LogIndex::forEachRow(std::size_t first,
         block.resize(static_cast<std::size_t>(endOf(last) - blockStart));
         readRange(blockStart, block.data(), block.size());
         for (; i <= last; ++i) {
-            const std::string_view summary(block.data() + (messages_[i].summaryOffset - blockStart),
-                                           messages_[i].summaryLength);
+            const MessageRecord record = messages_[i];
+            const std::string_view summary(block.data() + (record.summaryOffset - blockStart),
+                                           record.summaryLength);
             buildSummaryRow(summary, row);
             if (!onRow(i, row)) {
                 return;
@@ -206,25 +181,56 @@ void LogIndex::forEachRow(std::size_t first,
 }
 
 MessageContent LogIndex::readMessage(std::size_t i) const {
-    const MessageRecord& message = messages_.at(i);
+    if (i >= messages_.size()) {
+        throw std::out_of_range("no such message");
+    }
+    const MessageRecord message = messages_[i];
     checkUnchanged();
-    const std::uint64_t end = i + 1 < messages_.size() ? messages_[i + 1].markerOffset : textEnd_;
-    std::vector<char> bytes(static_cast<std::size_t>(end - message.markerOffset));
-    readRange(message.markerOffset, bytes.data(), bytes.size());
+    const std::uint64_t end = i + 1 < messages_.size() ? messages_.markerOffset(i + 1) : textEnd_;
+    // Read in pieces, so that a line of many megabytes never needs as much memory.
+    CutLineSplitter splitter;
+    std::vector<char> piece(static_cast<std::size_t>(
+        std::min<std::uint64_t>(end - message.markerOffset, kMessagePieceSize)));
+    for (std::uint64_t at = message.markerOffset; at < end; at += piece.size()) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), end - at));
+        readRange(at, piece.data(), size);
+        splitter.add(std::string_view(piece.data(), size));
+    }
+    splitter.finish();
 
-    auto lines = splitLineViews(std::string_view(bytes.data(), bytes.size()));
+    const auto& lines = splitter.lines();
     const std::uint64_t expectedLines = msgIndexEntry(i + 1) - message.markerLine;
-    if (lines.size() != expectedLines || !isMarkerLine(lines.front())) {
+    if (lines.size() != expectedLines ||
+        !isMarkerLine(
+            std::string_view(splitter.kept().data() + lines.front().keptAt, lines.front().keptSize),
+            lines.front().length)) {
         failChanged();
     }
     // Content: from three below the marker up to two above the next marker.
-    if (lines.size() >= 5) {
-        lines.erase(lines.end() - 1);
-        lines.erase(lines.begin(), lines.begin() + 3);
-    } else {
-        lines.clear();
+    std::vector<std::string_view> content;
+    std::vector<std::uint64_t> lengths;
+    std::vector<bool> opensLayer;
+    for (std::size_t k = 3; k + 1 < lines.size(); ++k) {
+        content.emplace_back(splitter.kept().data() + lines[k].keptAt, lines[k].keptSize);
+        lengths.push_back(lines[k].length);
+        opensLayer.push_back(lines[k].opensLayer);
     }
-    return MessageContent(std::move(bytes), std::move(lines));
+    return MessageContent(std::move(splitter.kept()), std::move(content), std::move(lengths),
+                          std::move(opensLayer));
+}
+
+std::uint64_t MessageContent::lengthOf(std::string_view line) const {
+    if (line.size() < kShownLineLength) {
+        return line.size();  // never cut; an empty line may share its place with the next one
+    }
+    const auto after = std::upper_bound(
+        lines_.begin(), lines_.end(), line.data(),
+        [](const char* at, std::string_view candidate) { return at < candidate.data(); });
+    if (after == lines_.begin()) {
+        return line.size();
+    }
+    const auto k = static_cast<std::size_t>(after - lines_.begin() - 1);
+    return lengths_[k] - static_cast<std::uint64_t>(line.data() - lines_[k].data());
 }
 
 }  // namespace veltrace

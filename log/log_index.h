@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 #include "common/error.h"
 #include "common/unique_fd.h"
+#include "log/block_pipeline.h"
+#include "log/message_store.h"
 #include "log/summary_row.h"
 
 namespace veltrace {
@@ -20,21 +23,18 @@ public:
     LoadCancelled() : Error("Loading cancelled") {}
 };
 
-// What the index keeps of one message: where its marker line is and where its summary line is.
-struct MessageRecord {
-    std::uint64_t markerLine;     // index of the marker line among the log's lines
-    std::uint64_t markerOffset;   // byte offset of the marker line
-    std::uint64_t summaryOffset;  // byte offset of the summary line (two below the marker)
-    std::uint32_t summaryLength;  // 0 when the marker has no summary line below it
-};
-
-// The decoded lines of one message, read back from the log when it is shown. Move only: the
-// lines point into the message's own bytes.
+// The decoded lines of one message, read back from the log when it is shown: of a very long
+// line only its first kShownLineLength characters, with its full length. Move only: the lines
+// point into the message's own bytes.
 class MessageContent {
 public:
     MessageContent() = default;
-    MessageContent(std::vector<char> bytes, std::vector<std::string_view> lines)
-        : bytes_(std::move(bytes)), lines_(std::move(lines)) {}
+    MessageContent(std::vector<char> bytes, std::vector<std::string_view> lines,
+                   std::vector<std::uint64_t> lengths, std::vector<bool> opensLayer)
+        : bytes_(std::move(bytes)),
+          lines_(std::move(lines)),
+          lengths_(std::move(lengths)),
+          opensLayer_(std::move(opensLayer)) {}
     MessageContent(MessageContent&&) = default;
     MessageContent& operator=(MessageContent&&) = default;
     MessageContent(const MessageContent&) = delete;
@@ -42,10 +42,28 @@ public:
 
     // The content lines: from three below the marker to two above the next marker.
     const std::vector<std::string_view>& lines() const { return lines_; }
+    // The full length of content line k, and whether the whole line opens a protocol layer.
+    std::uint64_t length(std::size_t k) const { return lengths_[k]; }
+    bool opensLayer(std::size_t k) const { return opensLayer_[k]; }
+    // The full length of a line of lines(), found by where it lies.
+    std::uint64_t lengthOf(std::string_view line) const;
 
 private:
     std::vector<char> bytes_;
     std::vector<std::string_view> lines_;
+    std::vector<std::uint64_t> lengths_;
+    std::vector<bool> opensLayer_;
+};
+
+class BlockConsumer;
+class IndexStitcher;
+
+// How a log is read: in blocks of this size on this many workers (0: one per core), and
+// optionally with every block handed to a further consumer as well.
+struct ScanOptions {
+    std::size_t blockSize = BlockPlan::kDefaultBlockSize;
+    unsigned workers = 0;
+    BlockConsumer* consumer = nullptr;
 };
 
 // An opened log: its lines counted, its messages found by their marker lines, the file kept
@@ -63,17 +81,13 @@ public:
 
     // Called with every message's row, in list order.
     using RowSink = std::function<void(std::size_t, const SummaryRow&)>;
-    // Called with each block of the file once its markers are in the index, for a caller that
-    // searches the log in the same pass: the index as far as it has come, and the block's bytes
-    // and file offset.
-    using BlockSink = std::function<void(const LogIndex& loaded, const char* bytes,
-                                         std::size_t size, std::uint64_t offset)>;
 
     // Reads and indexes the log at path. Fails with the file-open error naming path (a folder
     // included) or with LoadCancelled; either way nothing else changes. With onRow, the rows
     // are built as the log is read, for a caller that wants them all in one pass.
+    // The log is indexed as far as it reached when it was opened, even while it grows.
     static LogIndex load(const std::string& path, const Progress& progress = {},
-                         const RowSink& onRow = {}, const BlockSink& onBlock = {});
+                         const RowSink& onRow = {}, const ScanOptions& options = {});
 
     // The path as it was given to load.
     const std::string& path() const { return path_; }
@@ -86,16 +100,16 @@ public:
     // Entry i of the message index: the marker line of message i, and for i == messageCount()
     // the end sentinel, the line count.
     std::uint64_t msgIndexEntry(std::size_t i) const {
-        return i < messages_.size() ? messages_[i].markerLine : lineCount_;
+        return i < messages_.size() ? messages_.markerLine(i) : lineCount_;
     }
 
-    const MessageRecord& record(std::size_t i) const { return messages_[i]; }
+    MessageRecord record(std::size_t i) const { return messages_[i]; }
+
+    // Offset where the text ends: its first NUL, or the end of the file as it was opened.
+    std::uint64_t textEnd() const { return textEnd_; }
 
     // Byte offset of the marker line of message i.
-    std::uint64_t markerOffset(std::size_t i) const { return messages_[i].markerOffset; }
-
-    // Where the text ends: at its first NUL, or at the end of the file.
-    std::uint64_t textEnd() const { return textEnd_; }
+    std::uint64_t markerOffset(std::size_t i) const { return messages_.markerOffset(i); }
 
     // The summary line of message i as it stands in the file (empty when it has none).
     std::string summaryLine(std::size_t i) const;
@@ -112,22 +126,55 @@ public:
     void forEachRow(std::size_t first,
                     const std::function<bool(std::size_t, const SummaryRow&)>& onRow) const;
 
-    // The content lines of message i. Fails when the file has changed since it was loaded.
+    // The content lines of message i. Fails when the indexed bytes have changed since they were
+    // indexed (bytes appended after them do not count).
     MessageContent readMessage(std::size_t i) const;
 
+    // What became of the log's file since it was indexed, found cheaply (a stat of the open file
+    // and of its path, a read of the last indexed bytes).
+    enum class FileChange {
+        None,
+        Grown,      // bytes were appended after the indexed ones
+        Rewritten,  // truncated, rewritten in place, or replaced by another file at the path
+        Gone,       // no file at the path any more: the open file still reads as it was
+    };
+    FileChange fileChange() const;
+
+    // Indexes what was appended to the log since it was indexed, up to its last complete line
+    // (a line still being written waits for its line end). Nothing before the last message is
+    // read again. Returns the first message whose row or content may differ from before: the
+    // previous message count when only new messages came.
+    std::size_t extend();
+
 private:
+    // Scans [begin, end) of the file and stitches it onto the index.
+    void scanRange(std::uint64_t begin, std::uint64_t end, IndexStitcher& stitcher,
+                   const Progress& progress, bool wantRows, const ScanOptions& options);
+    // Where the indexed text ends now: remembers the last indexed bytes and the file's state.
+    void indexedUpTo(std::uint64_t end, const struct stat& info);
+    bool tailUnchanged() const;
+    // The offset after the last complete line end in [from, size), or 0 when there is none.
+    std::uint64_t lastCompleteLineEnd(std::uint64_t from, std::uint64_t size) const;
     void checkUnchanged() const;
     [[noreturn]] void failChanged() const;
 
     std::string path_;
     UniqueFd file_;
-    std::vector<MessageRecord> messages_;
+    MessageStore messages_;
     std::uint64_t lineCount_ = 0;
-    std::uint64_t textEnd_ = 0;  // offset of the first NUL, or the file size
-    std::int64_t loadedSize_ = 0;
-    std::int64_t loadedMtimeSec_ = 0;
-    std::int64_t loadedMtimeNsec_ = 0;
-    ino_t loadedInode_ = 0;
+    std::uint64_t textEnd_ = 0;       // offset of the first NUL, or the end of the indexed bytes
+    std::uint64_t indexedEnd_ = 0;    // the bytes indexed so far
+    bool textClosed_ = false;         // the text ended at a NUL: nothing after it is text
+    std::string tail_;                // the last indexed bytes, to tell growth from a rewrite
+    std::uint64_t searchedUpTo_ = 0;  // bytes after indexedEnd_ known to hold no line end
+    ino_t inode_ = 0;
+    dev_t device_ = 0;
+    // The file's size and modification time when it was last indexed, to tell its growth.
+    std::int64_t seenSize_ = 0;
+    timespec seenMtime_{};
+    // The same when the indexed bytes were last found unchanged, before rows are read back.
+    mutable std::int64_t verifiedSize_ = 0;
+    mutable timespec verifiedMtime_{};
 };
 
 }  // namespace veltrace

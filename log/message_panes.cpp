@@ -9,11 +9,18 @@ bool isLayerHeaderLine(std::string_view line) {
 }
 
 PaneTexts splitIntoPanes(std::span<const std::string_view> contentLines) {
+    return splitIntoPanes(contentLines,
+                          [&](std::size_t k) { return isLayerHeaderLine(contentLines[k]); });
+}
+
+PaneTexts splitIntoPanes(std::span<const std::string_view> contentLines,
+                         const std::function<bool(std::size_t)>& opensLayer) {
     PaneTexts panes;
     int layer = 0;
     std::size_t bottomLength = 0;  // as a text with a two-character line end after each line
-    for (const std::string_view line : contentLines) {
-        if (isLayerHeaderLine(line)) {
+    for (std::size_t k = 0; k < contentLines.size(); ++k) {
+        const std::string_view line = contentLines[k];
+        if (opensLayer(k)) {
             ++layer;
         }
         if (layer == 1) {
@@ -34,7 +41,7 @@ PaneTexts splitIntoPanes(std::span<const std::string_view> contentLines) {
 
 PaneTexts readMsgContent(const LogIndex& log, std::size_t i, MessageContent& content) {
     content = log.readMessage(i);
-    return splitIntoPanes(content.lines());
+    return splitIntoPanes(content.lines(), [&](std::size_t k) { return content.opensLayer(k); });
 }
 
 }  // namespace veltrace

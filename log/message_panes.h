@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@ struct PaneTexts {
 bool isLayerHeaderLine(std::string_view line);
 
 PaneTexts splitIntoPanes(std::span<const std::string_view> contentLines);
+// The same, with opensLayer(k) telling whether content line k opens a layer (for lines that are
+// cut, the whole line decides).
+PaneTexts splitIntoPanes(std::span<const std::string_view> contentLines,
+                         const std::function<bool(std::size_t)>& opensLayer);
 
 // The pane texts of message i of the log; the views point into content, which receives the
 // message's lines.

@@ -10,12 +10,12 @@ namespace veltrace {
 namespace {
 
 // The end of the line that starts at p, and where the next line starts.
-struct LineEnd {
+struct LineBounds {
     const char* end;
     const char* next;
 };
 
-LineEnd lineEndFrom(const char* p, const char* limit) {
+LineBounds lineEndFrom(const char* p, const char* limit) {
     const char* end = findLineEndOrNul(p, limit);
     const char* next = end;
     if (next < limit) {
@@ -61,7 +61,7 @@ bool MessageSweep::search(const LogIndex& log, const char* bytes, std::uint64_t 
             walk = beginWalk(m);
         }
         // Down the lines to the one that holds the candidate.
-        LineEnd line = lineEndFrom(bytes + walk.lineStart, limit);
+        LineBounds line = lineEndFrom(bytes + walk.lineStart, limit);
         while (line.next <= candidate && line.next < limit) {
             if (isContent(walk, walk.line) && !walk.headerSeen &&
                 isLayerHeaderLine(std::string_view(
@@ -96,7 +96,7 @@ bool MessageSweep::search(const LogIndex& log, const char* bytes, std::uint64_t 
                     walk.headerBelow = 0;
                     const char* p = line.next;
                     for (std::uint64_t n = walk.line + 1; n + 2 <= walk.lines && p < limit; ++n) {
-                        const LineEnd below = lineEndFrom(p, limit);
+                        const LineBounds below = lineEndFrom(p, limit);
                         if (isLayerHeaderLine(
                                 std::string_view(p, static_cast<std::size_t>(below.end - p)))) {
                             walk.headerBelow = 1;

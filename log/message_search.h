@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "common/error.h"
+#include "log/block_consumer.h"
 #include "log/log_index.h"
 #include "log/text_matcher.h"
 
@@ -56,10 +58,18 @@ private:
 // Searches a log while it loads: takes the blocks of the file as the load reads them, after the
 // load has found their markers, and reports matching messages as soon as their ends are known.
 // Keeps a copy of the bytes of the one message not yet ended at each block's end.
-class LoadSearch {
+class LoadSearch : public BlockConsumer {
 public:
     LoadSearch(const TextMatcher& matcher, MatchSink sink)
         : sweep_(matcher), sink_(std::move(sink)) {}
+
+    // Rides along with the load: each block is searched on the loading thread once its
+    // messages are in the index, while the workers read and scan the next ones.
+    void consumeBlock(std::size_t, std::uint64_t, std::string_view) override {}
+    void blockStitched(const LogIndex& index, std::size_t, std::uint64_t offset,
+                       std::string_view bytes) override {
+        block(index, index.messageCount(), bytes.data(), bytes.size(), offset);
+    }
 
     // Bytes [offset, offset + size) of the file, the blocks in file order; log holds at least
     // the messagesKnown messages whose markers lie before the block's end.

@@ -17,8 +17,9 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: veltrace-genlog SIZE OUTPUT\n"
+    "Usage: veltrace-genlog [--short] SIZE OUTPUT\n"
     "Writes a K1205 log in the long ASCII format of about SIZE bytes to OUTPUT.\n"
+    "--short writes short messages, about 1.2 million per GiB instead of 0.6 million.\n"
     "SIZE is a number of bytes, optionally followed by K, M or G (powers of 1024).\n";
 
 // xorshift64*: fast, and the same sequence on every platform.
@@ -153,7 +154,7 @@ constexpr std::array<std::string_view, 6> kBitMeanings{
 
 class LogGenerator {
 public:
-    explicit LogGenerator(Output& out) : out_(out) {}
+    LogGenerator(Output& out, bool shortMessages) : out_(out), shortMessages_(shortMessages) {}
 
     void header() {
         out_.text("K1205 ISDN Protocol Tester  -  Trace export, long format");
@@ -171,7 +172,8 @@ public:
         octet_ = 4;
         advanceTime();
         const bool fromUser = random_.chance(50);
-        const std::size_t targetSize = 512 + random_.below(2560);
+        const std::size_t targetSize =
+            shortMessages_ ? 256 + random_.below(1280) : 512 + random_.below(2560);
         const std::uint32_t layers = 1 + random_.below(4);
 
         out_.text("=BITM=== Record ");
@@ -398,6 +400,7 @@ private:
     }
 
     Output& out_;
+    bool shortMessages_;
     Random random_;
     std::uint64_t record_ = 0;
     std::uint64_t milliseconds_ = 6ULL * 3600 * 1000;  // the trace starts at 06:00
@@ -432,19 +435,22 @@ std::optional<std::uint64_t> parseSize(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto size = argc == 3 ? parseSize(argv[1]) : std::nullopt;
+    const bool shortMessages = argc == 4 && std::string_view(argv[1]) == "--short";
+    const int first = shortMessages ? 2 : 1;
+    const auto size = argc == first + 2 ? parseSize(argv[first]) : std::nullopt;
     if (!size) {
         std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
         return 2;
     }
-    const int fd = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const char* const output = argv[first + 1];
+    const int fd = ::open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        std::fprintf(stderr, "veltrace-genlog: cannot create %s: %s\n", argv[2],
+        std::fprintf(stderr, "veltrace-genlog: cannot create %s: %s\n", output,
                      std::strerror(errno));
         return 1;
     }
     Output out(fd);
-    LogGenerator generator(out);
+    LogGenerator generator(out, shortMessages);
     generator.header();
     bool ok = true;
     while (ok && out.total() < *size) {
@@ -453,7 +459,7 @@ int main(int argc, char** argv) {
     }
     ok = ok && out.flush();
     if (::close(fd) != 0 || !ok) {
-        std::fprintf(stderr, "veltrace-genlog: cannot write %s: %s\n", argv[2],
+        std::fprintf(stderr, "veltrace-genlog: cannot write %s: %s\n", output,
                      std::strerror(errno));
         return 1;
     }

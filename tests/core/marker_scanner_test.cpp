@@ -1,4 +1,4 @@
-#include "log/marker_scanner.h"
+#include "serial_marker_scanner.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "common/line_list.h"
 #include "log/block_masks.h"
+#include "log/summary_row.h"
 
 namespace veltrace {
 namespace {

@@ -1,6 +1,7 @@
-// Fuzz target for reading logs: any bytes must load, give well-formed rows and an index that
-// agrees with the plain line split, cut every message into panes without failing, and be
-// searched as a line-by-line search of the summary lines and panes would.
+// Fuzz target for reading logs: any bytes must load, in blocks of any size on any number of
+// workers, give well-formed rows and an index that agrees with the plain line split, cut every
+// message into panes without failing, and be searched as a line-by-line search of the summary
+// lines and panes would.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,7 +147,8 @@ std::vector<std::size_t> matchesLineByLine(const LogIndex& log, const TextMatche
 
 // The search while loading and the search of a loaded log find what a line-by-line search
 // finds, for a few fixed patterns and one taken from the input.
-void checkSearch(const MemoryFile& file, const LogIndex& log, std::string_view input) {
+void checkSearch(const MemoryFile& file, const LogIndex& log, std::string_view input,
+                 const ScanOptions& reading) {
     const std::string taken(input.substr(std::min<std::size_t>(input.size(), 1), 3));
     const SearchPattern patterns[] = {
         {"(=", true, false}, {"bitm", false, false}, {"^.?$", true, true}, {taken, false, false}};
@@ -157,11 +160,9 @@ void checkSearch(const MemoryFile& file, const LogIndex& log, std::string_view i
             loading.push_back(message);
             return true;
         });
-        const LogIndex loaded = LogIndex::load(
-            file.path(), {}, {},
-            [&](const LogIndex& soFar, const char* bytes, std::size_t size, std::uint64_t offset) {
-                search.block(soFar, soFar.messageCount(), bytes, size, offset);
-            });
+        ScanOptions options = reading;
+        options.consumer = &search;
+        const LogIndex loaded = LogIndex::load(file.path(), {}, {}, options);
         search.finish(loaded);
         require(loading == expected, "the search while loading matches the line-by-line search");
         const std::vector<std::uint32_t> filtered = filterMessages(log, matcher, {}, 64);
@@ -170,43 +171,48 @@ void checkSearch(const MemoryFile& file, const LogIndex& log, std::string_view i
     }
 }
 
-// Loads text as a log file and checks everything the viewer reads of it.
-void checkLog(std::string_view text, std::string_view input) {
+// Loads text as a log file, read in blocks of blockSize bytes by workers threads, and checks
+// everything the viewer reads of it; with input, also the search, read the same way.
+void checkLog(std::string_view text, std::size_t blockSize, unsigned workers,
+              std::optional<std::string_view> input) {
     const MemoryFile file(text);
     try {
-        const LogIndex log = LogIndex::load(file.path());
+        std::vector<SummaryRow> rows;
+        const LogIndex log = LogIndex::load(
+            file.path(), {}, [&](std::size_t, const SummaryRow& row) { rows.push_back(row); },
+            {blockSize, workers, nullptr});
         const std::vector<std::string_view> lines = splitLineViews(text);
         checkIndex(log, lines);
         checkRows(log, lines);
+        require(rows.size() == log.messageCount(), "the load gives one row per message");
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            require(std::string_view(rows[i].data(), kRowWidth) == log.rowText(i),
+                    "a row built while loading equals the row read back");
+        }
         checkPanes(log, lines);
-        checkSearch(file, log, input);
+        if (input) {
+            checkSearch(file, log, *input, {blockSize, workers, nullptr});
+        }
     } catch (const Error& error) {
         std::fprintf(stderr, "unexpected failure: %s\n", error.what());
         std::abort();
     }
 }
 
-// The reader takes a file in windows of this size. Inputs are far smaller, so each one is also
-// placed across the end of the first window: lines, markers and the search for a summary line
-// then have to carry over from one window to the next.
-constexpr std::size_t kReadWindow = std::size_t{1} << 20;
-
-std::string acrossWindowEnd(std::string_view input) {
-    // The first byte picks where in the input the window ends.
-    const std::size_t split =
-        input.empty() ? 0 : static_cast<unsigned char>(input[0]) * (input.size() + 1) / 256;
-    std::string text(kReadWindow - split, 'x');
-    text.back() = '\n';
-    text.append(input);
-    return text;
-}
-
 }  // namespace
 }  // namespace veltrace
 
+// The first byte picks how the log is read: blocks of 1 to 64 bytes, so that a small input
+// already lies across many block edges, on one to three workers; the rest is the log. A large
+// input is read in no more than about 64 blocks, so that it costs no more than a small one. Each
+// input is also read in blocks of the program's own size.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    veltrace::checkLog(input, input);
-    veltrace::checkLog(veltrace::acrossWindowEnd(input), input);
+    if (size == 0) {
+        return 0;
+    }
+    const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::size_t blockSize = std::max<std::size_t>(1 + data[0] % 64, input.size() / 64);
+    veltrace::checkLog(input, blockSize, 1 + data[0] / 64 % 3, input);
+    veltrace::checkLog(input, veltrace::BlockPlan::kDefaultBlockSize, 0, std::nullopt);
     return 0;
 }

@@ -3,7 +3,7 @@
 #include <immintrin.h>
 
 #include "log/block_masks.h"
-#include "log/marker_scan_blocks.h"
+#include "log/block_scan_loop.h"
 
 namespace veltrace {
 
@@ -33,8 +33,9 @@ BlockMasks fullBlockMasksAvx2(const char* block) {
     return Avx2Masks::of(block);
 }
 
-void MarkerScanner::scanBlocksAvx2(std::size_t limit) {
-    scanBlocksWith<Avx2Masks>(limit);
+BlockLoopCounts scanBlockLoopAvx2(BlockScan& scan, const char* data, std::size_t size,
+                                  std::uint64_t crBefore, std::uint64_t breaksBefore) {
+    return scanBlockLoop<Avx2Masks>(scan, data, size, crBefore, breaksBefore);
 }
 
 }  // namespace veltrace

@@ -1,11 +1,10 @@
-#include "log/marker_scanner.h"
+#include "serial_marker_scanner.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "common/line_scanner.h"
 #include "log/block_masks.h"
-#include "log/marker_scan_blocks.h"
 
 namespace veltrace {
 
@@ -13,25 +12,49 @@ namespace {
 
 constexpr std::uint64_t kNotStarted = UINT64_MAX;
 
-struct Sse2Masks {
-    static BlockMasks of(const char* block) { return fullBlockMasksSse2(block); }
-};
-
 bool isBreak(char c) {
     return c == '\r' || c == '\n' || c == '\0';
 }
 
 }  // namespace
 
+// Line ends counted with bit masks 64 bytes at a time; only a "B" is looked at closer.
 void MarkerScanner::scanBlocks(std::size_t limit) {
-#if defined(VELTRACE_HAVE_AVX2_SCAN)
-    static const bool avx2 = processorHasAvx2();
-    if (avx2) {
-        scanBlocksAvx2(limit);
-        return;
+    for (std::size_t block = 0; block < limit; block += 64) {
+        const std::size_t blockSize = limit - block < 64 ? limit - block : 64;
+        BlockMasks masks = blockSize == 64 ? fullBlockMasksSse2(window_ + block)
+                                           : partialBlockMasks(window_ + block, blockSize);
+        unsigned nulAt = 64;
+        if (masks.nul != 0) [[unlikely]] {
+            // The text ends at its first NUL: nothing after it counts.
+            nulAt = static_cast<unsigned>(__builtin_ctzll(masks.nul));
+            const std::uint64_t keep = (std::uint64_t{1} << nulAt) - 1;
+            masks.cr &= keep;
+            masks.lf &= keep;
+            masks.b &= keep;
+        }
+        const std::uint64_t pairLf = masks.lf & ((masks.cr << 1) | crBefore_);
+        const std::uint64_t ends = masks.cr | (masks.lf & ~pairLf);
+        crBefore_ = (masks.cr >> (blockSize - 1)) & 1;
+
+        for (std::uint64_t candidates = masks.b; candidates != 0; candidates &= candidates - 1) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(candidates));
+            if (isMarkerAt(block + bit)) {
+                const std::uint64_t endsBefore = ends & ((std::uint64_t{1} << bit) - 1);
+                markerFound(block + bit, lineNumber_ + static_cast<std::uint64_t>(
+                                                           __builtin_popcountll(endsBefore)));
+            }
+        }
+        lineNumber_ += static_cast<std::uint64_t>(__builtin_popcountll(ends));
+        if (const std::uint64_t breaks = masks.cr | masks.lf; breaks != 0) {
+            lineStart_ =
+                windowOffset_ + block + (63 - static_cast<unsigned>(__builtin_clzll(breaks))) + 1;
+        }
+        if (nulAt < 64) [[unlikely]] {
+            finishText(windowOffset_ + block + nulAt);
+            return;
+        }
     }
-#endif
-    scanBlocksWith<Sse2Masks>(limit);
 }
 
 void MarkerScanner::markerFound(std::size_t at, std::uint64_t line) {

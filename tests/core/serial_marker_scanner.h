@@ -6,12 +6,12 @@
 #include <functional>
 #include <vector>
 
-#include "log/block_masks.h"
-#include "log/log_index.h"
+#include "log/message_store.h"
 
 namespace veltrace {
 
-// Finds the messages of a log as it streams past: counts its lines, finds every marker line
+// The tests' reference for the block scan, written apart from it: a serial scan that finds the
+// messages of a log as it streams past in windows. It counts its lines, finds every marker line
 // and the summary line two below it. It does not visit the lines one by one: line ends are
 // counted with bit masks 64 bytes at a time, and only the places where a "B" follows the first
 // character of a line, and the lines just below a marker, are looked at closer.
@@ -51,9 +51,6 @@ private:
     };
 
     void scanBlocks(std::size_t limit);
-    template <typename FullMasks>
-    void scanBlocksWith(std::size_t limit);
-    void scanBlocksAvx2(std::size_t limit);
     void markerFound(std::size_t at, std::uint64_t line);
     bool isMarkerAt(std::size_t at) const;
     // Follows the search as far as the window allows; true when its summary line is known.

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "log/log_index.h"
+#include "scratch_dir.h"
+
+namespace veltrace {
+namespace {
+
+// Everything the viewer reads of a log: its index, its rows and its messages' content.
+struct Reading {
+    std::vector<std::uint64_t> entries;
+    std::vector<std::string> rows;
+    std::vector<std::vector<std::string>> contents;
+
+    bool operator==(const Reading&) const = default;
+};
+
+Reading readingOf(const LogIndex& log) {
+    Reading reading;
+    for (std::size_t i = 0; i <= log.messageCount(); ++i) {
+        reading.entries.push_back(log.msgIndexEntry(i));
+    }
+    for (std::size_t i = 0; i < log.messageCount(); ++i) {
+        reading.rows.push_back(log.rowText(i));
+        const MessageContent content = log.readMessage(i);
+        reading.contents.emplace_back(content.lines().begin(), content.lines().end());
+    }
+    return reading;
+}
+
+// The text up to its last complete line: a CR at the very end may still get its LF.
+std::string completeLines(const std::string& text) {
+    for (std::size_t k = text.size(); k > 0; --k) {
+        const char c = text[k - 1];
+        if (c == '\n' || (c == '\r' && k < text.size())) {
+            return text.substr(0, k);
+        }
+    }
+    return "";
+}
+
+class LogGrowthTest : public ::testing::Test {
+protected:
+    void append(std::string_view bytes) {
+        std::ofstream(path_, std::ios::binary | std::ios::app)
+            .write(bytes.data(), std::ssize(bytes));
+        text_ += bytes;
+    }
+    Reading freshReading(const std::string& text) {
+        return readingOf(LogIndex::load(dir_.write("fresh.log", text)));
+    }
+
+    testing::ScratchDir dir_;
+    std::string text_ = "K1205 log\r\n";
+    std::string path_ = dir_.write("log.txt", text_);
+};
+
+// Appended whole messages, a message written in pieces (half a line, then the rest), a last
+// message that gains lines and a CR whose LF comes later: after each step the index reads as a
+// fresh load of the complete lines would, and only the last message is read again.
+TEST_F(LogGrowthTest, GrowthIsIndexedAsAFreshLoadWouldIndexIt) {
+    LogIndex log = LogIndex::load(path_);
+    const std::string steps[] = {
+        "=BITM= 1\r\nframe\r\n 10:00:00.000  NT  1  0  0  A  x\r\nLAPD (=a)\r\n",
+        "=BITM= 2\r\nframe\r\n 10:00:01",
+        ".000  TE  2  0  0  B  x\r\nLAPD (=b)\r\n",
+        "  more | of the last message\r\n  and more\r",
+        "\nclosing\r\n=BITM= 3\r\n",
+        "frame\r\n\r\n",
+        "=BITM= 4\r\nframe\r\n 10:00:04.000  NT  4  0  0  D  x\r\nLAPD (=d)\r\n=BITM= 5\r\nf\r\n 5 "
+        " x\r\n",
+    };
+    for (const std::string& step : steps) {
+        SCOPED_TRACE(step);
+        const std::size_t before = log.messageCount();
+        append(step);
+        EXPECT_EQ(log.fileChange(), LogIndex::FileChange::Grown);
+        const std::size_t firstChanged = log.extend();
+        EXPECT_GE(firstChanged + 1, before);
+        EXPECT_LE(firstChanged, before);
+        EXPECT_EQ(readingOf(log), freshReading(completeLines(text_)));
+        EXPECT_EQ(log.fileChange(), LogIndex::FileChange::None);
+    }
+    EXPECT_EQ(log.messageCount(), 5u);
+}
+
+// A log cut short, rewritten in place at the same size, replaced by another file at its path, or
+// deleted: only growth counts as growth, and rows are never read from bytes that were not
+// indexed.
+TEST_F(LogGrowthTest, OtherChangesAreToldFromGrowth) {
+    append("=BITM= 1\r\nframe\r\n 10:00:00.000  NT  1  0  0  A  x\r\nLAPD (=a)\r\nend\r\n");
+    const std::string original = text_;
+    enum class Change { Truncate, RewriteInPlace, ReplaceByRename, Delete };
+    const std::pair<Change, LogIndex::FileChange> cases[] = {
+        {Change::Truncate, LogIndex::FileChange::Rewritten},
+        {Change::RewriteInPlace, LogIndex::FileChange::Rewritten},
+        {Change::ReplaceByRename, LogIndex::FileChange::Rewritten},
+        {Change::Delete, LogIndex::FileChange::Gone},
+    };
+    for (const auto& [change, expected] : cases) {
+        SCOPED_TRACE(static_cast<int>(change));
+        dir_.write("log.txt", original);
+        const LogIndex log = LogIndex::load(path_);
+        const std::string firstRow = log.rowText(0);
+        std::string foreign = original;
+        std::replace(foreign.begin(), foreign.end(), '0', '9');
+        switch (change) {
+            case Change::Truncate:
+                std::filesystem::resize_file(path_, original.size() / 2);
+                break;
+            case Change::RewriteInPlace: {
+                std::fstream(path_, std::ios::binary | std::ios::in | std::ios::out) << foreign;
+                // Written within the same clock tick as the load, the time would not tell.
+                const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 5, 0}};
+                ::utimensat(AT_FDCWD, path_.c_str(), later, 0);
+                break;
+            }
+            case Change::ReplaceByRename:
+                std::filesystem::rename(dir_.write("new.txt", foreign), path_);
+                break;
+            case Change::Delete:
+                std::filesystem::remove(path_);
+                break;
+        }
+        EXPECT_EQ(log.fileChange(), expected);
+        if (change == Change::RewriteInPlace || change == Change::Truncate) {
+            EXPECT_THROW(log.rowText(0), Error);
+            EXPECT_THROW(log.readMessage(0), Error);
+        } else {
+            // The open file still reads as it was indexed.
+            EXPECT_EQ(log.rowText(0), firstRow);
+            EXPECT_EQ(log.readMessage(0).lines().size(), 1u);
+        }
+    }
+}
+
+// A file that grows while it is read is indexed as far as it reached when it was opened, so the
+// command line tool prints a consistent prefix; the viewer takes the rest as growth.
+TEST_F(LogGrowthTest, ALoadIndexesWhatWasThereWhenItStarted) {
+    append("=BITM= 1\r\nframe\r\n 10:00:00.000  NT  1  0  0  A  x\r\nLAPD (=a)\r\n");
+    const std::string atOpen = text_;
+    bool appended = false;
+    LogIndex log =
+        LogIndex::load(path_,
+                       [&](std::uint64_t, std::uint64_t) {
+                           if (!appended) {
+                               append("=BITM= 2\r\nframe\r\n 10:00:01.000  TE  2  0  0  B  x\r\n");
+                               appended = true;
+                           }
+                           return true;
+                       },
+                       {}, {16, 2, nullptr});
+    ASSERT_TRUE(appended);
+    EXPECT_EQ(readingOf(log), freshReading(atOpen));
+
+    // What came during the load is the next growth.
+    EXPECT_EQ(log.fileChange(), LogIndex::FileChange::Grown);
+    EXPECT_EQ(log.extend(), 0u);
+    EXPECT_EQ(readingOf(log), freshReading(text_));
+}
+
+}  // namespace
+}  // namespace veltrace
