@@ -93,6 +93,8 @@ void TFormLog::createFindTools() {
     connect(filterBar_, &FilterBar::applied, this, guarded(this, [this] { applyFilter(); }));
     connect(filterBar_, &FilterBar::cleared, this, guarded(this, [this] { clearFilter(); }));
     connect(messageFilter_, &MessageFilter::changed, this, &TFormLog::updateMessagePosition);
+    // A growing log changes the message count the position names.
+    connect(messageFilter_, &MessageFilter::grown, this, &TFormLog::updateMessagePosition);
 }
 
 void TFormLog::FindDialog1Find() {

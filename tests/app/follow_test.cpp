@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -8,6 +10,9 @@
 #include <fstream>
 
 #include "app_test_support.h"
+#include "flow/flow_chart_view.h"
+#include "flow/form_flow.h"
+#include "gui/message_filter.h"
 
 using namespace veltrace::testing;
 
@@ -43,6 +48,7 @@ private slots:
     void growthFromAnotherProcessIsListed();
     void followShowsTheLastMessageUntilTheUserChoosesAnother();
     void aRewrittenLogIsReloaded();
+    void aFilteredListKeepsItsRowsAndChoiceWhileTheLogGrows();
 };
 
 void FollowTest::growthFromAnotherProcessIsListed() {
@@ -113,6 +119,54 @@ void FollowTest::aRewrittenLogIsReloaded() {
     QCOMPARE(list->model()->rowCount(), 2);
     QVERIFY(list->model()->index(1, 0).data().toString().startsWith("12:00:08.000"));
     QCOMPARE(list->selectionModel()->selectedRows().first().row(), 1);
+}
+
+void FollowTest::aFilteredListKeepsItsRowsAndChoiceWhileTheLogGrows() {
+    AppFixture fixture;
+    const QString log = fixture.writeLog(
+        "a.log", logText({numberedMessage(1), numberedMessage(2), numberedMessage(3)}));
+    auto windows = fixture.start();
+    TFormLog* form = windows->formLog.get();
+    form->OpenFile(log);
+    auto* list = child<QListView>(form, "ListBox1");
+    auto* top = child<QPlainTextEdit>(form, "RichEdit1");
+    auto* position = child<QLabel>(form, "MessagePosition");
+    auto* filterText = child<QLineEdit>(form, "FilterText");
+    auto* flow = child<TFormFlow>(form, "FormFlow");
+    child<QAction>(form, "showFlow")->trigger();
+    child<QAction>(form, "FilterMessages1")->trigger();
+    filterText->setText("SAPI    | 2");
+    QTest::keyClick(filterText, Qt::Key_Return);
+    QCOMPARE(position->text(), QString("message 2 of 3, 1 shown"));
+
+    // The new messages, one of them a match, leave the filtered rows and the choice alone.
+    appendFromAnotherProcess(log, {QString::fromStdString(messageText(4) + messageText(2))});
+    QTRY_COMPARE_WITH_TIMEOUT(position->text(), QString("message 2 of 5, 1 shown"), 5000);
+    QCOMPARE(list->model()->rowCount(), 1);
+    QVERIFY(list->model()->index(0, 0).data().toString().startsWith("12:00:02.000"));
+    QCOMPARE(list->selectionModel()->selectedRows().first().row(), 0);
+    QVERIFY(top->toPlainText().contains("SAPI    | 2"));
+    QCOMPARE(flow->chartRows()->rowCount(), 1u);
+    QTRY_COMPARE(flow->chart()->currentRow(), std::optional<std::size_t>(0));
+    // Set again, the filter finds the new match at the end.
+    QTest::keyClick(filterText, Qt::Key_Return);
+    QCOMPARE(list->model()->rowCount(), 2);
+    QVERIFY(list->model()->index(1, 0).data().toString().startsWith("12:00:02.000"));
+    QCOMPARE(form->messageFilter().messageAt(1), 4u);
+    QCOMPARE(list->selectionModel()->selectedRows().first().row(), 0);
+
+    // Without a filter the next messages end the list, after the choice, which stays.
+    QTest::keyClick(filterText, Qt::Key_Escape);
+    QCOMPARE(list->model()->rowCount(), 5);
+    QCOMPARE(list->selectionModel()->selectedRows().first().row(), 1);
+    appendFromAnotherProcess(log, {QString::fromStdString(messageText(6))});
+    QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 6, 5000);
+    QVERIFY(list->model()->index(5, 0).data().toString().startsWith("12:00:06.000"));
+    QVERIFY(list->model()->index(4, 0).data().toString().startsWith("12:00:02.000"));
+    QCOMPARE(list->selectionModel()->selectedRows().first().row(), 1);
+    QCOMPARE(position->text(), QString("message 2 of 6"));
+    QCOMPARE(flow->chartRows()->rowCount(), 6u);
+    QTRY_COMPARE(flow->chart()->currentRow(), std::optional<std::size_t>(1));
 }
 
 QTEST_MAIN(FollowTest)

@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -14,6 +16,7 @@
 #include "flow/form_flow.h"
 #include "flow/svg_flow_painter.h"
 #include "gui/latin1.h"
+#include "gui/message_filter.h"
 #include "log/log_index.h"
 #include "tests/app/app_test_support.h"
 
@@ -57,6 +60,35 @@ public:
         QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, chart->rowRect(row).center());
         QApplication::processEvents();
     }
+    // Sets the list's filter as the user does, in the filter bar.
+    void filterList(const QString& text) {
+        child<QAction>(formLog, "FilterMessages1")->trigger();
+        auto* field = child<QLineEdit>(formLog, "FilterText");
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    void clearFilter() {
+        QTest::keyClick(child<QLineEdit>(formLog, "FilterText"), Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    // The messages of the chart's rows, and those of the list's rows.
+    std::vector<std::size_t> chartMessages() const {
+        const veltrace::FlowRowSource* rows = flow->chartRows();
+        std::vector<std::size_t> messages;
+        for (std::size_t row = 0; row < rows->rowCount(); ++row) {
+            messages.push_back(rows->messageAt(row));
+        }
+        return messages;
+    }
+    std::vector<std::size_t> listMessages() const {
+        const MessageFilter& filter = formLog->messageFilter();
+        std::vector<std::size_t> messages;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            messages.push_back(filter.messageAt(static_cast<std::size_t>(row)));
+        }
+        return messages;
+    }
     void selectInList(int row) {
         const QRect place = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
@@ -87,6 +119,7 @@ private slots:
     void listSelectionScrollsTheChartAndMarksTheArrow();
     void hidingLayer2LeavesTheLayer3Ladder();
     void filteredRowsAreShownLinkedAndExported();
+    void theListsFilterNarrowsTheChartUntilItIsCleared();
     void longUnfilteredChartExportsThePageAroundTheSelection();
     void svgOfTheLayoutIsValidXml();
 };
@@ -256,6 +289,53 @@ void FlowWindowTest::filteredRowsAreShownLinkedAndExported() {
     const veltrace::FlowGeometry& geometry = view.chart->geometry();
     QCOMPARE(picture.height(), qRound(geometry.rowTop(3) + geometry.rowHeight / 2));
     QCOMPARE(picture.width(), qRound(geometry.width(2)));
+}
+
+void FlowWindowTest::theListsFilterNarrowsTheChartUntilItIsCleared() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    FlowWindow view(windows->formLog.get());
+    windows->formLog->OpenFile(fixture.writeLog("calls.log", logText(callMessages(12))));
+    view.open();
+    const auto* position = child<QLabel>(view.formLog, "MessagePosition");
+
+    // Only the messages of the seconds 10 to 19 are kept: the first ten.
+    view.filterList("12:00:1");
+    QCOMPARE(view.list->model()->rowCount(), 10);
+    QCOMPARE(view.chartMessages(), view.listMessages());
+    QCOMPARE(view.chartMessages(), (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+    // Every second message of the list: the chart's row is not the list's, nor its number.
+    view.filterList("SETUP");
+    const std::vector<std::size_t> setups{0, 2, 4, 6, 8, 10};
+    QCOMPARE(view.listMessages(), setups);
+    QCOMPARE(view.chartMessages(), setups);
+    view.clickChartRow(3);
+    QCOMPARE(view.selectedRow(), 3);
+    QCOMPARE(position->text(), QString("message 7 of 12, 6 shown"));
+    QCOMPARE(view.top->toPlainText(), QString("LAPD      frame 6"));
+    QCOMPARE(view.chart->currentRow(), std::optional<std::size_t>(3));
+    view.selectInList(5);
+    QCOMPARE(view.chart->currentRow(), std::optional<std::size_t>(5));
+
+    // Layer 2 hidden over the filtered list: the ladder of the kept layer 3 messages.
+    view.filterList("12:00:1");
+    child<QAction>(view.flow, "mnuHideLayer2")->setChecked(true);
+    QApplication::processEvents();
+    QCOMPARE(view.chartMessages(), (std::vector<std::size_t>{0, 2, 4, 6, 8}));
+    view.clickChartRow(4);
+    QCOMPARE(view.selectedRow(), 8);
+    QCOMPARE(position->text(), QString("message 9 of 12, 10 shown"));
+    child<QAction>(view.flow, "mnuHideLayer2")->setChecked(false);
+    QApplication::processEvents();
+
+    // Cleared: every message is back in the chart, and the chosen one stays marked.
+    view.clearFilter();
+    QVERIFY(!view.formLog->messageFilter().active());
+    QCOMPARE(view.flow->chartRows()->rowCount(), 12u);
+    QCOMPARE(view.chartMessages(), view.listMessages());
+    QCOMPARE(view.selectedRow(), 8);
+    QCOMPARE(view.chart->currentRow(), std::optional<std::size_t>(8));
 }
 
 void FlowWindowTest::longUnfilteredChartExportsThePageAroundTheSelection() {
