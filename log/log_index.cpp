@@ -119,14 +119,7 @@ void LogIndex::readRange(std::uint64_t offset, char* into, std::size_t size) con
 }
 
 void LogIndex::row(std::size_t i, SummaryRow& out) const {
-    if (i >= messages_.size()) {
-        throw std::out_of_range("no such message");
-    }
-    const MessageRecord message = messages_[i];
-    checkUnchanged();
-    std::string summary(message.summaryLength, '\0');
-    readRange(message.summaryOffset, summary.data(), summary.size());
-    buildSummaryRow(summary, out);
+    buildSummaryRow(summaryLine(i), out);
 }
 
 std::string LogIndex::summaryLine(std::size_t i) const {
