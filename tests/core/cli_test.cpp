@@ -1,52 +1,20 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <vector>
 
+#include "cli_run.h"
 #include "scratch_dir.h"
 
 namespace veltrace {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& word) {
-    std::string text = "'";
-    for (const char c : word) {
-        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return text + "'";
-}
+using testing::CliRun;
 
 class CliTest : public ::testing::Test {
 protected:
     CliRun cli(const std::vector<std::string>& args) {
-        std::string command = quoted(VELTRACE_CLI_PATH);
-        for (const auto& arg : args) {
-            command.append(" ").append(quoted(arg));
-        }
-        const std::string errPath = dir_.path() + "/stderr.txt";
-        command += " 2>" + quoted(errPath);
-        CliRun run{};
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            run.out.append(buffer, got);
-        }
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ostringstream err;
-        err << std::ifstream(errPath).rdbuf();
-        run.err = err.str();
-        return run;
+        return testing::runCli(VELTRACE_CLI_PATH, args, dir_.path() + "/stderr.txt");
     }
 
     testing::ScratchDir dir_;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "log/message_panes.h"
+#include "line_by_line_search.h"
 #include "scratch_dir.h"
 
 namespace veltrace {
@@ -14,27 +14,6 @@ namespace {
 
 std::vector<std::size_t> asSizes(const std::vector<std::uint32_t>& rows) {
     return {rows.begin(), rows.end()};
-}
-
-// The searched text of every message taken line by line from its summary line and its panes,
-// as the viewer shows them: what the block search must agree with.
-std::vector<std::size_t> lineByLineMatches(const LogIndex& log, const TextMatcher& matcher) {
-    std::vector<std::size_t> rows;
-    for (std::size_t i = 0; i < log.messageCount(); ++i) {
-        bool hit = log.msgIndexEntry(i) + 2 < log.lineCount() &&
-                   matcher.findInLine(log.summaryLine(i)).has_value();
-        MessageContent content;
-        const PaneTexts panes = readMsgContent(log, i, content);
-        for (const auto* pane : {&panes.top, &panes.middle, &panes.bottom}) {
-            for (const std::string_view line : *pane) {
-                hit = hit || matcher.findInLine(line).has_value();
-            }
-        }
-        if (hit) {
-            rows.push_back(i);
-        }
-    }
-    return rows;
 }
 
 // Feeds the file to a LoadSearch in blocks of the given sizes, telling it only of the markers
@@ -301,7 +280,7 @@ TEST_F(MessageSearchTest, BlockSearchAgreesWithALineByLineSearchOverRandomLogs) 
         for (std::size_t p = 0; p < std::size(patterns); ++p) {
             const SearchPattern& pattern = patterns[p];
             const TextMatcher matcher(pattern);
-            const auto expected = lineByLineMatches(log, matcher);
+            const auto expected = testing::lineByLineMatches(log, matcher);
             matchedPerPattern[p] += expected.size();
             const auto loading =
                 searchWhileLoading(log, text, matcher, [&] { return 1 + random() % 70; });

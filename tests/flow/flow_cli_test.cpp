@@ -1,43 +1,19 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/core/cli_run.h"
+
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-};
-
-std::string quoted(const std::string& word) {
-    std::string text = "'";
-    for (const char c : word) {
-        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return text + "'";
-}
+using veltrace::testing::CliRun;
 
 CliRun cli(const std::vector<std::string>& args) {
-    std::string command = quoted(VELTRACE_CLI_PATH);
-    for (const auto& arg : args) {
-        command.append(" ").append(quoted(arg));
-    }
-    command += " 2>/dev/null";
-    CliRun run{};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        run.out.append(buffer, got);
-    }
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return veltrace::testing::runCli(VELTRACE_CLI_PATH, args);
 }
 
 std::string golden(const std::string& name) {

@@ -21,6 +21,7 @@
 #include "log/message_panes.h"
 #include "log/message_search.h"
 #include "log/summary_row.h"
+#include "tests/core/line_by_line_search.h"
 
 namespace veltrace {
 namespace {
@@ -125,26 +126,6 @@ void checkPanes(const LogIndex& log, const std::vector<std::string_view>& lines)
     }
 }
 
-// The messages whose summary line or pane lines match, taken line by line.
-std::vector<std::size_t> matchesLineByLine(const LogIndex& log, const TextMatcher& matcher) {
-    std::vector<std::size_t> rows;
-    for (std::size_t i = 0; i < log.messageCount(); ++i) {
-        bool hit = log.msgIndexEntry(i) + 2 < log.lineCount() &&
-                   matcher.findInLine(log.summaryLine(i)).has_value();
-        MessageContent content;
-        const PaneTexts panes = readMsgContent(log, i, content);
-        for (const auto* pane : {&panes.top, &panes.middle, &panes.bottom}) {
-            for (const std::string_view line : *pane) {
-                hit = hit || matcher.findInLine(line).has_value();
-            }
-        }
-        if (hit) {
-            rows.push_back(i);
-        }
-    }
-    return rows;
-}
-
 // The search while loading and the search of a loaded log find what a line-by-line search
 // finds, for a few fixed patterns and one taken from the input.
 void checkSearch(const MemoryFile& file, const LogIndex& log, std::string_view input,
@@ -154,7 +135,7 @@ void checkSearch(const MemoryFile& file, const LogIndex& log, std::string_view i
         {"(=", true, false}, {"bitm", false, false}, {"^.?$", true, true}, {taken, false, false}};
     for (const SearchPattern& pattern : patterns) {
         const TextMatcher matcher(pattern);
-        const std::vector<std::size_t> expected = matchesLineByLine(log, matcher);
+        const std::vector<std::size_t> expected = testing::lineByLineMatches(log, matcher);
         std::vector<std::size_t> loading;
         LoadSearch search(matcher, [&](std::size_t message) {
             loading.push_back(message);
