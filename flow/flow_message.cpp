@@ -4,13 +4,6 @@ namespace veltrace {
 
 namespace {
 
-constexpr std::size_t kTimeColumn = 0;
-constexpr std::size_t kFromColumn = 18;
-constexpr std::size_t kTeiColumn = 28;
-constexpr std::size_t kProtocol2Column = 32;
-constexpr std::size_t kProtocol3Column = 54;
-constexpr std::size_t kMessage3Column = 65;
-
 bool isBlank(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
@@ -36,12 +29,16 @@ void columnText(const SummaryRow& row, std::size_t begin, std::size_t end, std::
 }  // namespace
 
 void parseFlowMessage(const SummaryRow& row, FlowMessage& message) {
-    columnText(row, kTimeColumn, kFromColumn, message.time);
-    columnText(row, kFromColumn, kTeiColumn, message.from);
-    columnText(row, kTeiColumn, kProtocol2Column, message.tei);
-    columnText(row, kProtocol2Column, kRowWidth, message.label);
+    const RowFieldSpec& time = rowField(RowField::Time);
+    const RowFieldSpec& from = rowField(RowField::From);
+    const RowFieldSpec& tei = rowField(RowField::Tei);
+    const RowFieldSpec& protocol3 = rowField(RowField::Protocol3);
+    columnText(row, time.column, time.end(), message.time);
+    columnText(row, from.column, from.end(), message.from);
+    columnText(row, tei.column, tei.end(), message.tei);
+    columnText(row, rowField(RowField::Protocol2).column, kRowWidth, message.label);
     message.layer3 = false;
-    for (std::size_t column = kProtocol3Column; column < kMessage3Column; ++column) {
+    for (std::size_t column = protocol3.column; column < protocol3.end(); ++column) {
         if (!isBlank(row[column])) {
             message.layer3 = true;
             break;

@@ -52,22 +52,25 @@ void place(SummaryRow& row, std::string_view text, std::size_t column) {
 
 }  // namespace
 
-void buildSummaryRow(std::string_view summaryLine, SummaryRow& row) {
-    row.fill(' ');
+void takeSummaryFields(std::string_view summaryLine, SummaryFields& fields) {
+    fields.text.fill({});
+    auto take = [&fields](RowField field, std::string_view text) {
+        fields.text[static_cast<std::size_t>(field)] = text;
+    };
     Remainder rest(summaryLine);
 
     if (const auto p = rest.doubleSpace(); p >= 1) {  // Time, without the line's first character
-        place(row, rest.copy(2, p), 0);
+        take(RowField::Time, rest.copy(2, p));
         rest.cut(p + 1);
     }
     rest.strip();
-    if (const auto p = rest.doubleSpace(); p >= 2) {  // From
-        place(row, rest.copy(1, p), 18);
+    if (const auto p = rest.doubleSpace(); p >= 2) {
+        take(RowField::From, rest.copy(1, p));
         rest.cut(p + 1);
     }
     rest.strip();
-    if (const auto p = rest.doubleSpace(); p >= 2 && rest.startsWithDigit()) {  // TEI
-        place(row, rest.copy(1, p), 28);
+    if (const auto p = rest.doubleSpace(); p >= 2 && rest.startsWithDigit()) {
+        take(RowField::Tei, rest.copy(1, p));
         rest.cut(p + 1);
     }
     rest.strip();
@@ -77,16 +80,26 @@ void buildSummaryRow(std::string_view summaryLine, SummaryRow& row) {
         }
     }
     rest.trim();
-    if (const auto p = rest.doubleSpace(); p >= 2) {  // 2.Protocol
-        place(row, rest.copy(1, p), 32);
+    if (const auto p = rest.doubleSpace(); p >= 2) {
+        take(RowField::Protocol2, rest.copy(1, p));
         rest.cut(p + 1);
     }
-    for (const std::size_t column : {43, 54, 65, 76, 87, 98, 109}) {
+    for (auto field = static_cast<std::size_t>(RowField::Message2); field < kRowFieldCount;
+         ++field) {
         rest.strip();
         if (const auto p = rest.doubleSpace(); p >= 1) {
-            place(row, rest.copy(1, p), column);
+            take(static_cast<RowField>(field), rest.copy(1, p));
             rest.cut(p + 1);
         }
+    }
+}
+
+void buildSummaryRow(std::string_view summaryLine, SummaryRow& row) {
+    SummaryFields fields;
+    takeSummaryFields(summaryLine, fields);
+    row.fill(' ');
+    for (const RowFieldSpec& spec : kRowFields) {
+        place(row, fields[spec.field], spec.column);
     }
 }
 

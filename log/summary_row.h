@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "log/row_fields.h"
+
 namespace veltrace {
 
 // A message's row in the message list: exactly 131 fixed columns.
 inline constexpr std::size_t kRowWidth = 131;
 using SummaryRow = std::array<char, kRowWidth>;
+static_assert(kRowFields.back().end() == kRowWidth);
 
 // The heading above the message list, column for column over the fields of the rows.
 inline constexpr std::string_view kColumnHeading =

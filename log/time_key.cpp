@@ -6,7 +6,9 @@ namespace veltrace {
 
 namespace {
 
-constexpr std::int64_t kRowKeyColumns = 17;
+// The key is the Time field without the last of its columns.
+constexpr std::int64_t kRowKeyColumns =
+    static_cast<std::int64_t>(rowField(RowField::Time).width) - 1;
 constexpr std::size_t kShortestLinkingLine = 16;
 constexpr std::size_t kFirstColonNotAfter = 3;
 constexpr std::int64_t kKeyWindow = 20;
@@ -14,7 +16,8 @@ constexpr std::int64_t kKeyWindow = 20;
 }  // namespace
 
 std::string_view rowTimeKey(std::string_view row) {
-    return textTrim(textCopy(row, 1, kRowKeyColumns));
+    const auto timeColumn = static_cast<std::int64_t>(rowField(RowField::Time).column);
+    return textTrim(textCopy(row, timeColumn + 1, kRowKeyColumns));
 }
 
 std::string_view resultLineTimeKey(std::string_view line) {

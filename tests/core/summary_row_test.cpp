@@ -103,6 +103,34 @@ TEST(SummaryRow, HeadingWordsStandOverTheFieldColumns) {
     }
 }
 
+// The fields as taken, before the row is built: an over-long field keeps its whole text although
+// the next field overwrites its tail in the row, and a field not taken stays empty.
+TEST(SummaryRow, FieldsKeepTheTextTheyWereTakenWith) {
+    const std::string_view line =
+        " 12:04:31.091  TE  ab  LAPD  I  Q.931  RELEASE COMPLETE  X.1  Y  ";
+    SummaryFields fields;
+    takeSummaryFields(line, fields);
+    const std::pair<RowField, std::string_view> taken[] = {
+        {RowField::Time, "12:04:31.091  "},
+        {RowField::From, "TE "},
+        {RowField::Tei, ""},  // not a number: not taken, and "ab" becomes 2.Protocol
+        {RowField::Protocol2, "ab "},
+        {RowField::Message2, "LAPD "},
+        {RowField::Protocol3, "I "},
+        {RowField::Message3, "Q.931 "},
+        {RowField::Protocol4, "RELEASE COMPLETE "},
+        {RowField::Message4, "X.1 "},
+        {RowField::Protocol5, ""},  // the trim took the spaces after the last field
+        {RowField::Message5, ""},
+    };
+    for (const auto& [field, text] : taken) {
+        EXPECT_EQ(fields[field], text) << rowField(field).heading;
+    }
+    const std::string row = summaryRowText(line);
+    const RowFieldSpec& protocol4 = rowField(RowField::Protocol4);
+    EXPECT_EQ(row.substr(protocol4.column, protocol4.width + 4), "RELEASE COMX.1 ");
+}
+
 TEST(MarkerLine, NeedsSixCharactersWithBitmAtTwoToFive) {
     const std::pair<std::string_view, bool> cases[] = {
         {"=BITM=", true},          {"xBITM", false}, {"BITMxx", false}, {"=bitm=", false},
