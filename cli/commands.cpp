@@ -11,6 +11,8 @@
 #include "log/log_index.h"
 #include "log/message_panes.h"
 #include "log/message_search.h"
+#include "log/query.h"
+#include "log/query_evaluator.h"
 #include "log/text_matcher.h"
 #include "log/time_key.h"
 #include "log/time_link.h"
@@ -143,6 +145,17 @@ void printMatches(const std::string& logPath, const std::string& pattern, bool i
     options.consumer = &search;
     const LogIndex log = LogIndex::load(logPath, {}, {}, options);
     search.finish(log);
+}
+
+void printQueryMatches(const std::string& logPath, const std::string& query, bool ignoreCase,
+                       std::FILE* out) {
+    QueryEvaluator evaluator(parseQuery(query), !ignoreCase);
+    const LogIndex log = LogIndex::load(logPath);
+    evaluator.search(log, 0, log.messageCount(), [out](std::size_t message) {
+        writeNumber(out, message);
+        std::fputc('\n', out);
+        return true;
+    });
 }
 
 }  // namespace veltrace::cli

@@ -14,6 +14,10 @@ void printLinks(const std::string& logPath, const std::string& resultsPath, std:
 void printMatches(const std::string& logPath, const std::string& pattern, bool ignoreCase,
                   bool regularExpression, std::FILE* out);
 
+// Fails with veltrace::InvalidQuery before the log is read when the query is invalid.
+void printQueryMatches(const std::string& logPath, const std::string& query, bool ignoreCase,
+                       std::FILE* out);
+
 struct FlowCommandOptions {
     bool teiLanes = false;
     bool hideLayer2 = false;

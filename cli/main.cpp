@@ -35,6 +35,18 @@ Commands:
                      --regex the line matches the Perl-compatible expression PATTERN.
                      --ignore-case compares A-Z and the Latin-1 letters without regard to
                      case
+  find --query [--ignore-case] LOG QUERY
+                     the same for the messages for which QUERY holds. Terms, blank
+                     separated, are joined by AND (or nothing), OR and NOT (NOT binds
+                     tightest, then AND, then OR); "-" before a term or "(" is NOT and
+                     parentheses group. A term is a word or a "phrase" (\" and \\
+                     inside) that some searched line contains, a /regular expression/
+                     (\/ for a slash) that some searched line matches, a field of the
+                     summary row NAME:VALUE (from, tei, p2-p5, m2-m5, proto for any
+                     protocol, msg for any message, time; trimmed, any case; VALUE* a
+                     prefix; time:A..B a range of times, either bound may be left out)
+                     or #A..B, the messages numbered A to B (from 1). Example:
+                     from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/
   flow [--tei-lanes] [--hide-layer2] [--text] LOG FIRST COUNT
                      the message flow of rows FIRST to FIRST+COUNT-1 (fewer at the end
                      of the log) as an SVG document: a lane per party, or with
@@ -45,12 +57,13 @@ Commands:
   --help             this text
 
 Exit status: 0 on success (also when find matches nothing), 1 when a file cannot be
-read, a row is out of range or an expression is invalid, 2 for wrong arguments.
+read, a row is out of range, an expression or a query is invalid, 2 for wrong arguments.
 )";
 
 struct FindArguments {
     bool ignoreCase = false;
     bool regularExpression = false;
+    bool query = false;
     std::vector<std::string> operands;
 };
 
@@ -63,6 +76,8 @@ std::optional<FindArguments> parseFind(const std::vector<std::string>& args) {
             find.ignoreCase = true;
         } else if (options && args[i] == "--regex") {
             find.regularExpression = true;
+        } else if (options && args[i] == "--query") {
+            find.query = true;
         } else if (options && args[i] == "--") {
             options = false;
         } else if (options && args[i].starts_with("--")) {
@@ -71,7 +86,7 @@ std::optional<FindArguments> parseFind(const std::vector<std::string>& args) {
             find.operands.push_back(args[i]);
         }
     }
-    if (find.operands.size() != 2) {
+    if (find.operands.size() != 2 || (find.query && find.regularExpression)) {
         return std::nullopt;
     }
     return find;
@@ -107,8 +122,13 @@ int main(int argc, char** argv) {
             if (!find) {
                 return usageError();
             }
-            cli::printMatches(find->operands[0], find->operands[1], find->ignoreCase,
-                              find->regularExpression, stdout);
+            if (find->query) {
+                cli::printQueryMatches(find->operands[0], find->operands[1], find->ignoreCase,
+                                       stdout);
+            } else {
+                cli::printMatches(find->operands[0], find->operands[1], find->ignoreCase,
+                                  find->regularExpression, stdout);
+            }
         } else if (!args.empty() && args[0] == "flow") {
             cli::FlowCommandOptions options;
             std::vector<std::string> operands;

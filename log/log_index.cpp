@@ -141,12 +141,20 @@ std::string LogIndex::rowText(std::size_t i) const {
 
 void LogIndex::forEachRow(std::size_t first,
                           const std::function<bool(std::size_t, const SummaryRow&)>& onRow) const {
+    SummaryRow row;
+    forEachSummaryLine(first, [&](std::size_t i, std::string_view summary) {
+        buildSummaryRow(summary, row);
+        return onRow(i, row);
+    });
+}
+
+void LogIndex::forEachSummaryLine(
+    std::size_t first, const std::function<bool(std::size_t, std::string_view)>& onLine) const {
     if (first >= messages_.size()) {
         return;
     }
     checkUnchanged();
     std::vector<char> block;
-    SummaryRow row;
     std::size_t i = first;
     while (i < messages_.size()) {
         // One read covers the summary lines of as many following messages as fit in a block.
@@ -165,8 +173,7 @@ void LogIndex::forEachRow(std::size_t first,
             const MessageRecord record = messages_[i];
             const std::string_view summary(block.data() + (record.summaryOffset - blockStart),
                                            record.summaryLength);
-            buildSummaryRow(summary, row);
-            if (!onRow(i, row)) {
+            if (!onLine(i, summary)) {
                 return;
             }
         }

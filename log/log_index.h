@@ -125,6 +125,10 @@ public:
     // in large sequential blocks; onRow returns false to stop.
     void forEachRow(std::size_t first,
                     const std::function<bool(std::size_t, const SummaryRow&)>& onRow) const;
+    // The same with each message's summary line as it stands in the file (empty when it has
+    // none); the line is valid during the call only.
+    void forEachSummaryLine(std::size_t first,
+                            const std::function<bool(std::size_t, std::string_view)>& onLine) const;
 
     // The content lines of message i. Fails when the indexed bytes have changed since they were
     // indexed (bytes appended after them do not count).

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_run.h"
+#include "scratch_dir.h"
+
+namespace veltrace {
+namespace {
+
+using testing::CliRun;
+
+CliRun cli(const testing::ScratchDir& dir, const std::vector<std::string>& args) {
+    return testing::runCli(VELTRACE_CLI_PATH, args, dir.path() + "/stderr.txt");
+}
+
+// The questions a test engineer asks of the bundled sample log, answered as a reading of the
+// log by hand answers them.
+TEST(CliQuery, AnswersQuestionsAboutTheSampleLog) {
+    testing::ScratchDir dir;
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        // The two DISCONNECTs with cause 16; the two words alone also take one with cause 17
+        // whose packet has 16 octets.
+        {{"msg:DISCONNECT \"cause 16\""}, "21\n41\n"},
+        {{"msg:DISCONNECT cause 16"}, "21\n41\n55\n"},
+        {{"--ignore-case", "msg:disconnect \"CAUSE 16\""}, "21\n41\n"},
+        {{"msg:disconnect \"CAUSE 16\""}, ""},
+        // TEI 64 from 12:03 to 12:05:59.999, without the receive-ready frames.
+        {{"tei:64 time:12:03..12:05 -msg:RR"},
+         "3\n4\n5\n7\n9\n11\n13\n15\n17\n19\n21\n23\n25\n30\n32\n34\n35\n36\n37\n39\n"},
+        {{"m3:\"RELEASE COMPLETE\" OR m3:RELEASE"}, "23\n25\n43\n45\n57\n59\n"},
+        // The call whose reference is value 5, flag 1: its three messages that name it.
+        {{"\"value 5, flag 1\""}, "30\n32\n43\n"},
+        // The terminal's SETUP and CONNECT messages, except the SETUPs that carry digits.
+        {{"from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/"}, "32\n"},
+        {{"#3..5 OR #60"}, "2\n3\n4\n59\n"},
+        {{"--ignore-case", "from:nt m3:conn*"}, "11\n34\n"},
+    };
+    for (const auto& [args, out] : cases) {
+        std::vector<std::string> command{"find", "--query"};
+        command.insert(command.end(), args.begin(), args.end() - 1);
+        command.push_back(VELTRACE_SAMPLE_LOG);
+        command.push_back(args.back());
+        const CliRun run = cli(dir, command);
+        EXPECT_EQ(run.status, 0) << args.back() << run.err;
+        EXPECT_EQ(run.out, out) << args.back();
+    }
+}
+
+TEST(CliQuery, AnInvalidQueryIsReportedBeforeTheLogIsRead) {
+    testing::ScratchDir dir;
+    const std::string missing = dir.path() + "/missing.log";
+    const CliRun invalid = cli(dir, {"find", "--query", missing, "(msg:SETUP OR x"});
+    EXPECT_EQ(invalid.status, 1);
+    EXPECT_EQ(invalid.out, "");
+    EXPECT_EQ(invalid.err, "veltrace-cli: Invalid query: ')' expected at offset 15\n");
+
+    EXPECT_EQ(cli(dir, {"find", "--query", "--regex", VELTRACE_SAMPLE_LOG, "x"}).status, 2);
+    EXPECT_EQ(cli(dir, {"find", "--query", missing, "x"}).status, 1);
+}
+
+}  // namespace
+}  // namespace veltrace

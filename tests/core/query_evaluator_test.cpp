@@ -1,0 +1,402 @@
+#include "log/query_evaluator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "log/message_panes.h"
+#include "scratch_dir.h"
+
+namespace veltrace {
+namespace {
+
+// A query as the test builds it: rendered to text for the parser, and answered by the plain
+// reference below for each message on its own.
+struct Term {
+    enum Kind { And, Or, Not, Word, Expression, Field, Time, Range, Marked } kind;
+    std::vector<Term> operands;
+    std::string text;  // Word, Expression: the pattern; Field: the value; Time: the low bound
+    std::string high;
+    std::string name;  // Field: the field's name
+    bool prefix = false;
+    bool hasLow = false;
+    bool hasHigh = false;
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+};
+
+// What the reference knows of one message.
+struct Message {
+    std::size_t number;
+    std::vector<std::string> lines;  // the searched text: summary line and pane lines
+    bool hasRow;
+    SummaryFields fields;
+};
+
+std::string foldText(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        out += static_cast<char>(foldLatin1(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::string trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    return std::string(text);
+}
+
+std::vector<std::string_view> namedFields(const std::string& name) {
+    if (name == "proto") {
+        return {"p2", "p3", "p4", "p5"};
+    }
+    if (name == "msg") {
+        return {"m2", "m3", "m4", "m5"};
+    }
+    return {name};
+}
+
+bool referenceHolds(const Term& term, const Message& message, bool matchCase) {
+    auto fieldText = [&](std::string_view name) {
+        return foldText(trimmed(message.fields[*rowFieldNamed(name)]));
+    };
+    switch (term.kind) {
+        case Term::And:
+            for (const Term& operand : term.operands) {
+                if (!referenceHolds(operand, message, matchCase)) {
+                    return false;
+                }
+            }
+            return true;
+        case Term::Or:
+            for (const Term& operand : term.operands) {
+                if (referenceHolds(operand, message, matchCase)) {
+                    return true;
+                }
+            }
+            return false;
+        case Term::Not:
+            return !referenceHolds(term.operands.front(), message, matchCase);
+        case Term::Word:
+        case Term::Expression: {
+            const TextMatcher matcher(
+                SearchPattern{term.text, matchCase, term.kind == Term::Expression});
+            for (const std::string& line : message.lines) {
+                if (matcher.findInLine(line)) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        case Term::Field:
+            if (!message.hasRow) {
+                return false;
+            }
+            for (const std::string_view name : namedFields(term.name)) {
+                const std::string field = fieldText(name);
+                const std::string value = foldText(term.text);
+                if (term.prefix ? field.starts_with(value) : field == value) {
+                    return true;
+                }
+            }
+            return false;
+        case Term::Time: {
+            if (!message.hasRow) {
+                return false;
+            }
+            const std::string time = fieldText("time");
+            return (!term.hasLow || time.substr(0, term.text.size()) >= foldText(term.text)) &&
+                   (!term.hasHigh || time.substr(0, term.high.size()) <= foldText(term.high));
+        }
+        case Term::Range:
+            return message.number + 1 >= term.first && message.number + 1 <= term.last;
+        case Term::Marked:
+            return message.number % 3 == 0;
+    }
+    return false;
+}
+
+// A word or a phrase, whichever can hold text.
+std::string wordOrPhrase(const std::string& text, bool preferPhrase) {
+    const bool plain = !text.empty() && text.find_first_of(" \t()\"") == std::string::npos &&
+                       text != "AND" && text != "OR" && text != "NOT" && text != "marked" &&
+                       text.front() != '-' && text.front() != '#' && text.front() != '/' &&
+                       text.find(':') == std::string::npos && !text.ends_with('*');
+    if (plain && !preferPhrase) {
+        return text;
+    }
+    std::string phrase = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            phrase += '\\';
+        }
+        phrase += c;
+    }
+    return phrase + "\"";
+}
+
+// Renders term; parenthesised when asked to, else only where precedence needs it.
+std::string render(const Term& term, std::mt19937& random) {
+    auto operand = [&](const Term& inner, bool needsParens) {
+        const std::string text = render(inner, random);
+        const bool compound = inner.kind == Term::And || inner.kind == Term::Or;
+        return (needsParens || (compound && random() % 3 == 0)) ? "(" + text + ")" : text;
+    };
+    switch (term.kind) {
+        case Term::And:
+        case Term::Or: {
+            std::string text;
+            for (const Term& inner : term.operands) {
+                if (!text.empty()) {
+                    text += term.kind == Term::Or ? " OR " : random() % 2 == 0 ? " " : " AND ";
+                }
+                text += operand(inner, term.kind == Term::And && inner.kind == Term::Or);
+            }
+            return text;
+        }
+        case Term::Not: {
+            const Term& inner = term.operands.front();
+            const bool compound = inner.kind == Term::And || inner.kind == Term::Or;
+            return (random() % 2 == 0 ? "-" : "NOT ") + operand(inner, compound);
+        }
+        case Term::Word:
+            return wordOrPhrase(term.text, random() % 4 == 0);
+        case Term::Expression:
+            return "/" + term.text + "/";
+        case Term::Field:
+            if (term.prefix) {
+                const bool phrase = term.text.find(' ') != std::string::npos || random() % 4 == 0;
+                return term.name + ":" +
+                       (phrase ? wordOrPhrase(term.text + "*", true) : term.text + "*");
+            }
+            return term.name + ":" + wordOrPhrase(term.text, random() % 4 == 0);
+        case Term::Time:
+            return "time:" + term.text + ".." + term.high;
+        case Term::Range:
+            return "#" + std::to_string(term.first) +
+                   (term.first == term.last && random() % 2 == 0
+                        ? ""
+                        : ".." + std::to_string(term.last));
+        case Term::Marked:
+            return "marked";
+    }
+    return "";
+}
+
+const std::string kFieldWords[] = {
+    "TE",
+    "nt",
+    "64",
+    "127",
+    "LAPD",
+    "I",
+    "RR",
+    "Q.931",
+    "SETUP",
+    "connect",
+    "CONNECT ACK",
+    "RELEASE COMPLETE WITH CAUSE",
+    "r\xFC"
+    "ckruf",
+    "R\xDC"
+    "CKRUF",
+    "\xC4rger",
+    "x",
+};
+const std::string kTimes[] = {"12:03:40.118", "12:04:31.006", "12:05:59.999",
+                              "12:06:00.000", "12:5",         "1"};
+const std::string kContentLines[] = {
+    "LAPD      Q.931 data link (=command)",
+    "  Cause   | cause 16",
+    "Q.931     call (=DSS1) SETUP",
+    "  Digits  | 4711",
+    "plain CONNECT text",
+    "  x | r\xFC"
+    "ckruf",
+    "ROSE      x (RL)",
+    "",
+    "12:04:31 and more",
+    "          | (=not a header)",
+};
+const std::string kSearchWords[] = {
+    "SETUP",
+    "setup",
+    "cause 16",
+    "4711",
+    "CONNECT",
+    "r\xDC"
+    "CKRUF",
+    "(=",
+    "12:04:31",
+    "x",
+    "rr",
+    "AND",
+    "-",
+    "#1",
+    "a\"b",
+};
+const std::string kExpressions[] = {"^ *Digits", "CONN?ECT$", "cause \\d+",
+                                    "R.LEASE",   "^$",        "\\(RL\\)"};
+const std::string kFieldNames[] = {"from", "tei", "p2", "m2",    "p3",  "m3",  "p4",
+                                   "m4",   "p5",  "m5", "proto", "msg", "time"};
+const std::string kTimeBounds[] = {"12:03", "12:04:31", "12:05:59.9", "12:06", "", "12"};
+
+template <typename T, std::size_t N>
+const T& pick(const T (&items)[N], std::mt19937& random) {
+    return items[random() % N];
+}
+
+// A summary line of random fields, now and then without a double space.
+std::string randomSummary(std::mt19937& random) {
+    if (random() % 10 == 0) {
+        return "no double space";
+    }
+    std::string summary = " " + pick(kTimes, random) + "  ";
+    for (int k = static_cast<int>(random() % 11); k > 0; --k) {
+        summary += pick(kFieldWords, random) + (random() % 9 == 0 ? " " : "  ");
+    }
+    return summary + "  ok";
+}
+
+// Marker lines and the lines below them carry fields too: a message of fewer than three lines
+// takes its summary line from the messages after it.
+std::string randomLog(std::mt19937& random) {
+    std::string log = "K1205 export\n";
+    const int messages = static_cast<int>(random() % 30);
+    const std::string end = random() % 3 == 0 ? "\r\n" : "\n";
+    for (int m = 0; m < messages; ++m) {
+        log += "=BITM=== Record " + std::to_string(m) + " " + randomSummary(random) + end;
+        if (random() % 6 == 0) {
+            continue;
+        }
+        log += (random() % 2 == 0 ? "          Frame" : randomSummary(random)) + end;
+        if (random() % 6 == 0) {
+            continue;
+        }
+        log += randomSummary(random) + end;
+        for (int k = static_cast<int>(random() % 7); k > 0; --k) {
+            log += pick(kContentLines, random) + end;
+        }
+    }
+    return log;
+}
+
+Term randomTerm(std::mt19937& random, int depth) {
+    const int kinds = depth > 0 ? 9 : 6;
+    switch (random() % kinds) {
+        case 0:
+            return Term{Term::Word, {}, pick(kSearchWords, random)};
+        case 1:
+            return Term{Term::Expression, {}, pick(kExpressions, random)};
+        case 2: {
+            Term term{Term::Field};
+            term.name = pick(kFieldNames, random);
+            if (term.name == "time") {
+                term.kind = Term::Time;
+                term.text = pick(kTimeBounds, random);
+                term.high = pick(kTimeBounds, random);
+                term.hasLow = !term.text.empty();
+                term.hasHigh = !term.high.empty();
+                return term;
+            }
+            term.text = pick(kFieldWords, random);
+            if (random() % 3 == 0) {
+                term.text.resize(1 + random() % term.text.size());
+                term.prefix = true;
+            }
+            if (random() % 2 == 0) {
+                for (char& c : term.text) {
+                    c = static_cast<char>(random() % 2 == 0 ? std::tolower(c) : std::toupper(c));
+                }
+            }
+            return term;
+        }
+        case 3: {
+            Term term{Term::Range};
+            term.first = random() % 20;
+            term.last = term.first + random() % 10;
+            return term;
+        }
+        case 4:
+            return Term{Term::Marked};
+        case 5:
+            return Term{Term::Word, {}, pick(kFieldWords, random)};
+        case 6:
+            return Term{Term::Not, {randomTerm(random, depth - 1)}};
+        default: {
+            Term term{random() % 2 == 0 ? Term::And : Term::Or};
+            for (int k = 2 + static_cast<int>(random() % 3); k > 0; --k) {
+                term.operands.push_back(randomTerm(random, depth - 1));
+            }
+            return term;
+        }
+    }
+}
+
+std::vector<Message> referenceMessages(const LogIndex& log) {
+    std::vector<Message> messages;
+    for (std::size_t i = 0; i < log.messageCount(); ++i) {
+        Message message{i, {}, log.msgIndexEntry(i) + 2 < log.lineCount(), {}};
+        if (message.hasRow) {
+            message.lines.push_back(log.summaryLine(i));
+        }
+        MessageContent content;
+        const PaneTexts panes = readMsgContent(log, i, content);
+        for (const auto* pane : {&panes.top, &panes.middle, &panes.bottom}) {
+            message.lines.insert(message.lines.end(), pane->begin(), pane->end());
+        }
+        messages.push_back(std::move(message));
+    }
+    return messages;
+}
+
+// Random logs and random queries: every operator nested, every field, Latin-1 text, messages
+// without rows and messages whose summary line lies below the next marker. The evaluator, in
+// blocks of random sizes and with either case option, must answer as the plain reference does
+// for each message on its own.
+TEST(QueryEvaluator, AgreesWithAPlainReferenceOverRandomLogsAndQueries) {
+    std::mt19937 random(2005);
+    testing::ScratchDir dir;
+    std::size_t matched = 0;
+    std::size_t answered = 0;
+    for (int round = 0; round < 40; ++round) {
+        const std::string text = randomLog(random);
+        const LogIndex log = LogIndex::load(dir.write("log.txt", text));
+        std::vector<Message> messages = referenceMessages(log);
+        std::vector<std::string> summaries(messages.size());
+        for (Message& message : messages) {
+            summaries[message.number] = message.hasRow ? log.summaryLine(message.number) : "";
+            takeSummaryFields(summaries[message.number], message.fields);
+        }
+        for (int q = 0; q < 25; ++q) {
+            const Term term = randomTerm(random, 3);
+            const std::string query = render(term, random);
+            const bool matchCase = random() % 2 == 0;
+            std::vector<std::uint32_t> expected;
+            for (const Message& message : messages) {
+                if (referenceHolds(term, message, matchCase)) {
+                    expected.push_back(static_cast<std::uint32_t>(message.number));
+                }
+            }
+            QueryEvaluator evaluator(parseQuery(query, {"marked"}), matchCase,
+                                     {[](std::size_t m) { return m % 3 == 0; }});
+            EXPECT_EQ(filterMessages(log, evaluator, {}, 1 + random() % 300), expected)
+                << "round " << round << " query " << query << " case " << matchCase;
+            matched += expected.size();
+            answered += messages.size();
+        }
+    }
+    EXPECT_GT(matched, answered / 10) << "the queries match some messages";
+    EXPECT_LT(matched, answered * 9 / 10) << "the queries leave some messages out";
+}
+
+}  // namespace
+}  // namespace veltrace
