@@ -214,7 +214,7 @@ bool QueryEvaluator::searchRows(const LogIndex& log, std::size_t from, std::size
     });
     bool ended = false;
     auto answer = [&](std::size_t message, std::string_view summary) {
-        if (progress && (message - from) % kRowsPerProgress == kRowsPerProgress - 1 &&
+        if (progress && (message - from) % kRowsPerProgress == 0 &&
             !progress(log.markerOffset(message), log.textEnd())) {
             throw SearchCancelled();
         }

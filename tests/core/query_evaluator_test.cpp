@@ -398,5 +398,40 @@ TEST(QueryEvaluator, AgreesWithAPlainReferenceOverRandomLogsAndQueries) {
     EXPECT_LT(matched, answered * 9 / 10) << "the queries leave some messages out";
 }
 
+// A search of part of the log, ended by its sink or cancelled by its progress, over the rows
+// alone and over the text.
+TEST(QueryEvaluator, SearchesPartOfTheLogAndStopsWhenTold) {
+    testing::ScratchDir dir;
+    std::string text = "K1205 export\n";
+    for (int m = 0; m < 40; ++m) {
+        text += "=BITM=== Record\n\n 12:00:00.000  TE  64  LAPD  RR  \nplain line\n\n";
+    }
+    const LogIndex log = LogIndex::load(dir.write("log.txt", text));
+    for (const std::string_view query : {"from:TE", "plain", "#1..40"}) {
+        QueryEvaluator evaluator(parseQuery(query), true);
+        std::vector<std::size_t> found;
+        const bool completed = evaluator.search(log, 5, 30, [&](std::size_t m) {
+            found.push_back(m);
+            return found.size() < 3;
+        });
+        EXPECT_FALSE(completed) << query;
+        EXPECT_EQ(found, (std::vector<std::size_t>{5, 6, 7})) << query;
+
+        found.clear();
+        EXPECT_TRUE(evaluator.search(log, 37, 99, [&](std::size_t m) {
+            found.push_back(m);
+            return true;
+        }));
+        EXPECT_EQ(found, (std::vector<std::size_t>{37, 38, 39})) << query;
+    }
+    for (const std::string_view query : {"from:TE", "plain"}) {
+        QueryEvaluator evaluator(parseQuery(query), true);
+        EXPECT_THROW(filterMessages(
+                         log, evaluator, [](std::uint64_t, std::uint64_t) { return false; }, 64),
+                     SearchCancelled)
+            << query;
+    }
+}
+
 }  // namespace
 }  // namespace veltrace
