@@ -4,6 +4,8 @@
 //   veltrace-search-loaded LOG find PATTERN ROUNDS     median ms of Find Next, and the message
 //   veltrace-search-loaded LOG filter PATTERN ROUNDS   median ms of the filter, and its count
 //   veltrace-search-loaded LOG filter PATTERN 0        one filter, untimed, for a memory count
+//   veltrace-search-loaded LOG query QUERY ROUNDS      median ms of the filter on a query, and
+//                                                      its count
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +17,7 @@
 #include "common/error.h"
 #include "log/log_index.h"
 #include "log/message_search.h"
+#include "log/query_evaluator.h"
 #include "log/text_matcher.h"
 
 namespace {
@@ -37,7 +40,7 @@ double medianMilliseconds(int rounds, const Run& run) {
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "Usage: veltrace-search-loaded LOG find|filter PATTERN ROUNDS\n");
+        std::fprintf(stderr, "Usage: veltrace-search-loaded LOG find|filter|query PATTERN ROUNDS\n");
         return 2;
     }
     const std::string mode = argv[2];
@@ -58,6 +61,13 @@ int main(int argc, char** argv) {
                 shown = veltrace::filterMessages(log, matcher).size();
             });
             std::printf("%.1f %zu %zu\n", rounds > 0 ? ms : 0.0, shown, log.messageCount());
+        } else if (mode == "query") {
+            veltrace::QueryEvaluator query(veltrace::parseQuery(argv[3]), true);
+            std::size_t shown = 0;
+            const double ms = medianMilliseconds(std::max(rounds, 1), [&] {
+                shown = veltrace::filterMessages(log, query).size();
+            });
+            std::printf("%.1f %zu %zu\n", ms, shown, log.messageCount());
         } else {
             return 2;
         }

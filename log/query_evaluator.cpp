@@ -8,7 +8,6 @@ namespace veltrace {
 
 namespace {
 
-constexpr std::size_t kNotSearched = SIZE_MAX;
 // How often the search over the summary lines alone reports its progress.
 constexpr std::size_t kRowsPerProgress = 4096;
 
@@ -77,12 +76,12 @@ struct QueryEvaluator::Block {
     const LogIndex* log = nullptr;
     std::size_t first = 0;  // the block's messages [first, end)
     std::size_t end = 0;
-    std::size_t searchEnd = 0;  // the messages the block's bytes reach into
-    std::vector<char> bytes;    // from the marker of first on
+    std::vector<char> bytes;  // from the marker of first on
     std::uint64_t offset = 0;
-    // For each text term: whether each message of the block holds it, known from searchedFrom.
+    // For each text term: whether it has been searched in this block, and whether each message
+    // of the block that needed it holds it.
+    std::vector<std::uint8_t> searched;
     std::vector<std::vector<std::uint8_t>> hits;
-    std::vector<std::size_t> searchedFrom;
 
     std::size_t message = 0;
     std::string_view summary;  // of message
@@ -96,31 +95,81 @@ struct QueryEvaluator::Block {
         hasRow = log->msgIndexEntry(m) + 2 < log->lineCount();
         fieldsTaken = false;
     }
+
+    // Makes message m of the block the message at hand.
+    void enter(std::size_t m) {
+        std::string_view line;
+        if (log->msgIndexEntry(m) + 2 < log->lineCount()) {
+            const MessageRecord record = log->record(m);
+            line = std::string_view(bytes.data() + (record.summaryOffset - offset),
+                                    record.summaryLength);
+        }
+        at(m, line);
+    }
 };
+
+namespace {
+
+// Where the bytes end that hold the messages [a, b) with their summary lines: at the marker of
+// b, or further where one of the last two has fewer than three lines and its summary line lies
+// below the next markers.
+std::uint64_t bytesEndOf(const LogIndex& log, std::size_t a, std::size_t b) {
+    std::uint64_t end = b < log.messageCount() ? log.markerOffset(b) : log.textEnd();
+    for (std::size_t m = b - std::min<std::size_t>(b - a, 2); m < b; ++m) {
+        if (log.msgIndexEntry(m) + 2 < log.lineCount()) {
+            const MessageRecord record = log.record(m);
+            end = std::max(end, record.summaryOffset + record.summaryLength);
+        }
+    }
+    return end;
+}
+
+}  // namespace
 
 QueryEvaluator::QueryEvaluator(const Query& query, bool matchCase,
                                std::vector<Predicate> predicates)
     : query_(query),
       predicates_(std::move(predicates)),
       matchers_(query.nodes.size()),
+      costs_(query.nodes.size()),
+      searchedCount_(query.nodes.size()),
+      hitCount_(query.nodes.size()),
       block_(std::make_unique<Block>()) {
     for (std::size_t i = 0; i < query_.nodes.size(); ++i) {
-        QueryNode& node = query_.nodes[i];
+        const QueryNode& node = query_.nodes[i];
         if (node.kind == QueryNode::Kind::Text) {
             matchers_[i] = std::make_unique<TextMatcher>(
                 SearchPattern{node.text, matchCase, node.regularExpression});
         }
-        // The answer does not depend on the order of AND's and OR's operands: the cheap ones
-        // are tried first.
-        std::stable_sort(
-            node.operands.begin(), node.operands.end(),
-            [&](std::size_t a, std::size_t b) { return costOf(query, a) < costOf(query, b); });
+        costs_[i] = costOf(query_, i);
     }
+    orderOperands();
     block_->hits.resize(query_.nodes.size());
-    block_->searchedFrom.resize(query_.nodes.size(), kNotSearched);
+    block_->searched.resize(query_.nodes.size());
 }
 
 QueryEvaluator::~QueryEvaluator() = default;
+
+// The answer does not depend on the order of the operands of AND and OR: the cheap ones are
+// tried first, and of the text terms, those that decided most often so far: for AND the rarest,
+// for OR the most frequent.
+void QueryEvaluator::orderOperands() {
+    auto share = [&](std::size_t i) {
+        return matchers_[i] ? (static_cast<double>(hitCount_[i]) + 1.0) /
+                                  (static_cast<double>(searchedCount_[i]) + 2.0)
+                            : 0.5;
+    };
+    for (QueryNode& node : query_.nodes) {
+        const double sign = node.kind == QueryNode::Kind::Or ? -1.0 : 1.0;
+        std::stable_sort(node.operands.begin(), node.operands.end(),
+                         [&](std::size_t a, std::size_t b) {
+                             if (costs_[a] != costs_[b]) {
+                                 return costs_[a] < costs_[b];
+                             }
+                             return sign * share(a) < sign * share(b);
+                         });
+    }
+}
 
 const SummaryFields* QueryEvaluator::fieldsOf() {
     Block& block = *block_;
@@ -172,27 +221,86 @@ bool QueryEvaluator::holds(std::size_t i, std::size_t message) {
     return false;
 }
 
+QueryEvaluator::Answer QueryEvaluator::decide(std::size_t i, std::size_t message) {
+    const QueryNode& node = query_.nodes[i];
+    switch (node.kind) {
+        case QueryNode::Kind::And:
+        case QueryNode::Kind::Or: {
+            // Kleene's logic: AND is No as soon as one operand is, OR is Yes as soon as one is.
+            const Answer decisive = node.kind == QueryNode::Kind::And ? Answer::No : Answer::Yes;
+            Answer answer = node.kind == QueryNode::Kind::And ? Answer::Yes : Answer::No;
+            for (const std::size_t operand : node.operands) {
+                const Answer part = decide(operand, message);
+                if (part == decisive) {
+                    return decisive;
+                }
+                if (part == Answer::Unknown) {
+                    answer = Answer::Unknown;
+                }
+            }
+            return answer;
+        }
+        case QueryNode::Kind::Not: {
+            const Answer part = decide(node.operands.front(), message);
+            return part == Answer::Unknown ? part : part == Answer::Yes ? Answer::No : Answer::Yes;
+        }
+        case QueryNode::Kind::Text:
+            if (!block_->searched[i]) {
+                return Answer::Unknown;
+            }
+            return block_->hits[i][message - block_->first] != 0 ? Answer::Yes : Answer::No;
+        default:
+            return holds(i, message) ? Answer::Yes : Answer::No;
+    }
+}
+
 bool QueryEvaluator::textHolds(std::size_t node, std::size_t message) {
     Block& block = *block_;
     std::vector<std::uint8_t>& hits = block.hits[node];
-    if (block.searchedFrom[node] == kNotSearched) {
-        // Searched from here to the block's end: the messages before are answered already.
-        block.searchedFrom[node] = message;
+    if (!block.searched[node]) {
+        // The messages before are answered already. Of the rest of the block, only those whose
+        // answer the terms known so far leave open are searched, run by run.
         std::fill(hits.begin() + static_cast<std::ptrdiff_t>(message - block.first), hits.end(),
                   std::uint8_t{0});
-        MessageSweep(*matchers_[node])
-            .search(*block.log, block.bytes.data(), block.offset, block.bytes.size(), message,
-                    block.searchEnd, [&](std::size_t hit) {
-                        if (hit >= block.end) {
-                            return false;
-                        }
-                        if (hit >= message) {
-                            hits[hit - block.first] = 1;
-                        }
-                        return true;
-                    });
+        std::size_t runStart = block.end;
+        for (std::size_t m = message; m <= block.end; ++m) {
+            bool needed = false;
+            if (m < block.end) {
+                block.enter(m);
+                needed = decide(query_.root, m) == Answer::Unknown;
+            }
+            if (needed && runStart == block.end) {
+                runStart = m;
+            } else if (!needed && runStart != block.end) {
+                searchRun(node, runStart, m);
+                runStart = block.end;
+            }
+        }
+        block.searched[node] = 1;
+        block.enter(message);
     }
     return hits[message - block.first] != 0;
+}
+
+void QueryEvaluator::searchRun(std::size_t node, std::size_t a, std::size_t b) {
+    Block& block = *block_;
+    const LogIndex& log = *block.log;
+    std::vector<std::uint8_t>& hits = block.hits[node];
+    const auto size = static_cast<std::size_t>(
+        std::min<std::uint64_t>(bytesEndOf(log, a, b) - block.offset, block.bytes.size()));
+    searchedCount_[node] += b - a;
+    MessageSweep(*matchers_[node])
+        .search(log, block.bytes.data(), block.offset, size, a, std::min(b + 2, log.messageCount()),
+                [&](std::size_t hit) {
+                    if (hit >= b) {
+                        return false;
+                    }
+                    if (hit >= a) {
+                        hits[hit - block.first] = 1;
+                        ++hitCount_[node];
+                    }
+                    return true;
+                });
 }
 
 bool QueryEvaluator::search(const LogIndex& log, std::size_t from, std::size_t to,
@@ -240,53 +348,34 @@ bool QueryEvaluator::searchBlocks(const LogIndex& log, std::size_t from, std::si
     auto startOrEnd = [&](std::size_t m) {
         return m < count ? log.markerOffset(m) : log.textEnd();
     };
-    // The bytes of a message's summary line, which lies below the next marker when the
-    // message has fewer than three lines.
-    auto summaryEnd = [&](std::size_t m) -> std::uint64_t {
-        const MessageRecord record = log.record(m);
-        return record.summaryOffset + record.summaryLength;
-    };
     std::uint64_t done = 0;
     for (std::size_t a = from; a < to;) {
         std::size_t b = a + 1;
         while (b < to && startOrEnd(b + 1) - log.markerOffset(a) <= blockBytes) {
             ++b;
         }
-        std::uint64_t readEnd = startOrEnd(b);
-        for (std::size_t m = b - std::min<std::size_t>(b - a, 2); m < b; ++m) {
-            if (log.msgIndexEntry(m) + 2 < log.lineCount()) {
-                readEnd = std::max(readEnd, summaryEnd(m));
-            }
-        }
         block.first = a;
         block.end = b;
-        block.searchEnd = std::min(b + 2, count);
         block.offset = log.markerOffset(a);
-        block.bytes.resize(static_cast<std::size_t>(readEnd - block.offset));
+        block.bytes.resize(static_cast<std::size_t>(bytesEndOf(log, a, b) - block.offset));
         log.readRange(block.offset, block.bytes.data(), block.bytes.size());
         done += block.bytes.size();
         if (progress && !progress(done, std::max(done, log.textEnd()))) {
             throw SearchCancelled();
         }
+        std::fill(block.searched.begin(), block.searched.end(), std::uint8_t{0});
         for (std::size_t node = 0; node < query_.nodes.size(); ++node) {
             if (matchers_[node]) {
                 block.hits[node].resize(b - a);
-                block.searchedFrom[node] = kNotSearched;
             }
         }
         for (std::size_t m = a; m < b; ++m) {
-            const MessageRecord record = log.record(m);
-            std::string_view summary;
-            if (log.msgIndexEntry(m) + 2 < log.lineCount()) {
-                summary =
-                    std::string_view(block.bytes.data() + (record.summaryOffset - block.offset),
-                                     record.summaryLength);
-            }
-            block.at(m, summary);
+            block.enter(m);
             if (holds(query_.root, m) && !sink(m)) {
                 return false;
             }
         }
+        orderOperands();
         a = b;
     }
     return true;

@@ -24,8 +24,9 @@ bool timeInRange(std::string_view time, const QueryNode& range);
 // Answers a query for the messages of a log, reading the log once, front to back, in blocks of
 // whole messages as the plain search does. Each message's terms are evaluated only as far as
 // its answer needs, the cheap ones (its number, its row's fields) first; a text term is
-// searched over the rest of a block only when some message of the block needs it. A query
-// without text terms reads only the summary lines. Not for use from two threads at once.
+// searched in a block only when some message needs it, and then only in the messages whose
+// answer is still open. A query without text terms reads only the summary lines. Not for use
+// from two threads at once.
 class QueryEvaluator {
 public:
     // Caller-supplied terms (such as marks) by their number in the query.
@@ -43,10 +44,16 @@ public:
 
 private:
     struct Block;
+    enum class Answer : std::uint8_t { No, Yes, Unknown };
 
+    void orderOperands();
     bool holds(std::size_t node, std::size_t message);
+    // The answer as far as the text terms searched so far in the block tell it.
+    Answer decide(std::size_t node, std::size_t message);
     const SummaryFields* fieldsOf();
     bool textHolds(std::size_t node, std::size_t message);
+    // Searches the messages [a, b) of the block for a text term.
+    void searchRun(std::size_t node, std::size_t a, std::size_t b);
     bool searchBlocks(const LogIndex& log, std::size_t from, std::size_t to, const MatchSink& sink,
                       const SearchProgress& progress, std::uint64_t blockBytes);
     bool searchRows(const LogIndex& log, std::size_t from, std::size_t to, const MatchSink& sink,
@@ -55,6 +62,10 @@ private:
     Query query_;
     std::vector<Predicate> predicates_;
     std::vector<std::unique_ptr<TextMatcher>> matchers_;  // by node; only for text terms
+    std::vector<int> costs_;                              // by node: what deciding it costs
+    // By text term: how many messages it was searched in, and how many of them hold it.
+    std::vector<std::uint64_t> searchedCount_;
+    std::vector<std::uint64_t> hitCount_;
     std::unique_ptr<Block> block_;
 };
 

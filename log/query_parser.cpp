@@ -241,7 +241,7 @@ private:
         const std::size_t start = pos_;
         std::string pattern = readQuoted('/');
         try {
-            TextMatcher(SearchPattern{pattern, true, true});
+            [[maybe_unused]] const TextMatcher compiled(SearchPattern{pattern, true, true});
         } catch (const InvalidPattern& fault) {
             throw InvalidQuery(describeFault(fault.what()), start + 1 + faultOffset(fault.what()));
         }

@@ -16,7 +16,7 @@ namespace {
 // A query as the test builds it: rendered to text for the parser, and answered by the plain
 // reference below for each message on its own.
 struct Term {
-    enum Kind { And, Or, Not, Word, Expression, Field, Time, Range, Marked } kind;
+    enum Kind { And, Or, Not, Word, Expression, Field, Time, Range, Marked } kind = And;
     std::vector<Term> operands;
     std::string text;  // Word, Expression: the pattern; Field: the value; Time: the low bound
     std::string high;
@@ -27,6 +27,14 @@ struct Term {
     std::uint64_t first = 0;
     std::uint64_t last = 0;
 };
+
+Term makeTerm(Term::Kind kind, std::string text = {}, std::vector<Term> operands = {}) {
+    Term term;
+    term.kind = kind;
+    term.text = std::move(text);
+    term.operands = std::move(operands);
+    return term;
+}
 
 // What the reference knows of one message.
 struct Message {
@@ -293,11 +301,11 @@ Term randomTerm(std::mt19937& random, int depth) {
     const int kinds = depth > 0 ? 9 : 6;
     switch (random() % kinds) {
         case 0:
-            return Term{Term::Word, {}, pick(kSearchWords, random)};
+            return makeTerm(Term::Word, pick(kSearchWords, random));
         case 1:
-            return Term{Term::Expression, {}, pick(kExpressions, random)};
+            return makeTerm(Term::Expression, pick(kExpressions, random));
         case 2: {
-            Term term{Term::Field};
+            Term term = makeTerm(Term::Field);
             term.name = pick(kFieldNames, random);
             if (term.name == "time") {
                 term.kind = Term::Time;
@@ -320,19 +328,19 @@ Term randomTerm(std::mt19937& random, int depth) {
             return term;
         }
         case 3: {
-            Term term{Term::Range};
+            Term term = makeTerm(Term::Range);
             term.first = random() % 20;
             term.last = term.first + random() % 10;
             return term;
         }
         case 4:
-            return Term{Term::Marked};
+            return makeTerm(Term::Marked);
         case 5:
-            return Term{Term::Word, {}, pick(kFieldWords, random)};
+            return makeTerm(Term::Word, pick(kFieldWords, random));
         case 6:
-            return Term{Term::Not, {randomTerm(random, depth - 1)}};
+            return makeTerm(Term::Not, {}, {randomTerm(random, depth - 1)});
         default: {
-            Term term{random() % 2 == 0 ? Term::And : Term::Or};
+            Term term = makeTerm(random() % 2 == 0 ? Term::And : Term::Or);
             for (int k = 2 + static_cast<int>(random() % 3); k > 0; --k) {
                 term.operands.push_back(randomTerm(random, depth - 1));
             }
