@@ -161,13 +161,12 @@ void QueryEvaluator::orderOperands() {
     };
     for (QueryNode& node : query_.nodes) {
         const double sign = node.kind == QueryNode::Kind::Or ? -1.0 : 1.0;
-        std::stable_sort(node.operands.begin(), node.operands.end(),
-                         [&](std::size_t a, std::size_t b) {
-                             if (costs_[a] != costs_[b]) {
-                                 return costs_[a] < costs_[b];
-                             }
-                             return sign * share(a) < sign * share(b);
-                         });
+        std::sort(node.operands.begin(), node.operands.end(), [&](std::size_t a, std::size_t b) {
+            if (costs_[a] != costs_[b]) {
+                return costs_[a] < costs_[b];
+            }
+            return sign * share(a) < sign * share(b);
+        });
     }
 }
 
