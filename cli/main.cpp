@@ -45,7 +45,8 @@ Commands:
   --help             this text
 
 Exit status: 0 on success (also when find matches nothing), 1 when a file cannot be
-read, a row is out of range or an expression is invalid, 2 for wrong arguments.
+read, a row is out of range, an expression is invalid or PATTERN is empty, 2 for wrong
+arguments.
 )";
 
 struct FindArguments {
