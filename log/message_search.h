@@ -116,7 +116,7 @@ private:
     const SearchProgress& progress_;
     std::uint64_t totalBytes_;
     std::uint64_t done_ = 0;
-    Clock::time_point last_ = Clock::now();
+    Clock::time_point last_{};  // long ago: the first question is answered with a report
 };
 
 struct FoundMessage {
