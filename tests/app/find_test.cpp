@@ -105,6 +105,7 @@ private slots:
     void aResultLineOfAFilteredOutMessageShowsItOutsideTheList();
     void findReachesAMatchBeyondTheShownPartOfALine();
     void everySearchShowsItsProgressAndCanBeCancelled();
+    void aLineThatNeedsTooMuchWorkIsNamed();
 };
 
 void FindTest::findNextVisitsEveryMatchInOrderAndWrapsOnce() {
@@ -313,6 +314,24 @@ void FindTest::everySearchShowsItsProgressAndCanBeCancelled() {
     QCOMPARE(f.place(), before);
     QVERIFY(f.answerer.boxes().empty());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void FindTest::aLineThatNeedsTooMuchWorkIsNamed() {
+    std::vector<TestMessage> messages = layeredMessages();
+    messages[2].content.push_back(std::string(40, 'a') + "b");
+    FindFixture f(messages);
+    child<QCheckBox>(f.form, "FilterRegularExpression")->setChecked(true);
+    f.filter("(a+)+$");
+    f.setFindText("(a+)+$", true);
+    f.findNextButton();
+    // The line is the 7th content line of message 3, below the header line and two messages
+    // of 10 and 8 lines.
+    const QString named =
+        "The regular expression failed on line 29 of the log (message 3): match limit exceeded.";
+    QCOMPARE(f.answerer.boxes().size(), std::size_t{2});
+    QCOMPARE(f.answerer.boxes()[0].text, named);
+    QCOMPARE(f.answerer.boxes()[1].text, named);
+    QVERIFY(!f.form->messageFilter().active());
 }
 
 QTEST_MAIN(FindTest)
