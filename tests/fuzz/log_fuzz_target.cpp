@@ -128,7 +128,7 @@ void checkPanes(const LogIndex& log, const std::vector<std::string_view>& lines)
 
 // Expressions whose answer depends on seeing one line alone: look-aheads, look-behinds,
 // anchors, inline options and classes that could cross a line end. The input picks two of
-// them, and one is built around bytes taken from it.
+// them, and one is built around a byte taken from it.
 constexpr std::string_view kExpressions[] = {
     "^.?$",       "(?=\\S*=)",        "(?<=\\s)\\(", "(?<![\\s\\S])\\w", "\\w(?!\\s)",
     "(?-m)^ \\d", "(?-m)\\S$",        "(?s)=.B",     "[^x]{3}$",         "\\Aa|b\\z",
