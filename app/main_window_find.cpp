@@ -21,6 +21,7 @@
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
+#include "log/cut_lines.h"
 #include "log/go_to.h"
 #include "log/log_index.h"
 #include "log/message_hits.h"
@@ -119,50 +120,55 @@ void TFormLog::findHit(bool down, QWidget* owner) {
     }
     const veltrace::TextMatcher& matcher = *state.matcher;
     std::size_t message = *current;
-    auto hits = veltrace::hitsInMessage(log(), matcher, message);
     std::optional<veltrace::MessageHit> target;
-    if (state.message == current) {  // from the match shown last on
-        if (down) {
-            const auto after = std::upper_bound(hits.begin(), hits.end(), state.hit);
-            target = after != hits.end() ? std::optional(*after) : std::nullopt;
-        } else {
-            const auto before = std::lower_bound(hits.begin(), hits.end(), state.hit);
-            target = before != hits.begin() ? std::optional(*(before - 1)) : std::nullopt;
-        }
-    } else if (down && !hits.empty()) {  // from the start of the selected message
-        target = hits.front();
-    }
     bool wrapped = false;
-    if (!target) {
+    bool notFound = false;
+    try {
         LoadProgress progress(
             this, QString("Searching for \"%1\" ...").arg(veltrace::fromLatin1(pattern.text)),
             progressDelay_);
-        std::optional<veltrace::FoundMessage> found;
-        try {
-            found = veltrace::findMessage(
-                log(), matcher, message, down,
-                [&progress](std::uint64_t done, std::uint64_t total) {
-                    return progress.report(done, total);
-                },
-                veltrace::kSearchBlockBytes,
+        const veltrace::SearchProgress report = [&progress](std::uint64_t done,
+                                                            std::uint64_t total) {
+            return progress.report(done, total);
+        };
+        veltrace::ProgressPace pace(report, log().textEnd());
+        auto hits = veltrace::hitsInMessage(log(), matcher, message, &pace);
+        if (state.message == current) {  // from the match shown last on
+            if (down) {
+                const auto after = std::upper_bound(hits.begin(), hits.end(), state.hit);
+                target = after != hits.end() ? std::optional(*after) : std::nullopt;
+            } else {
+                const auto before = std::lower_bound(hits.begin(), hits.end(), state.hit);
+                target = before != hits.begin() ? std::optional(*(before - 1)) : std::nullopt;
+            }
+        } else if (down && !hits.empty()) {  // from the start of the selected message
+            target = hits.front();
+        }
+        if (!target) {
+            const auto found = veltrace::findMessage(
+                log(), matcher, message, down, report, veltrace::kSearchBlockBytes,
                 [this](std::size_t m) { return messageFilter_->rowOf(m).has_value(); });
-        } catch (const veltrace::SearchCancelled&) {
-            return;
+            if (found) {
+                message = found->message;
+                wrapped = found->wrapped;
+                hits = veltrace::hitsInMessage(log(), matcher, message, &pace);
+                // A message the search found is shown even where no hit can be marked in it.
+                if (!hits.empty()) {
+                    target = down ? hits.front() : hits.back();
+                }
+            }
+            notFound = !found;
         }
-        if (found) {
-            message = found->message;
-            wrapped = found->wrapped;
-            hits = veltrace::hitsInMessage(log(), matcher, message);
-        }
-        if (!found || hits.empty()) {
-            showInformation(owner, "FindNotFound",
-                            QString("Cannot find \"%1\".").arg(veltrace::fromLatin1(pattern.text)));
-            return;
-        }
-        target = down ? hits.front() : hits.back();
+    } catch (const veltrace::SearchCancelled&) {
+        return;
+    }
+    if (notFound) {
+        showInformation(owner, "FindNotFound",
+                        QString("Cannot find \"%1\".").arg(veltrace::fromLatin1(pattern.text)));
+        return;
     }
     state.message = message;
-    state.hit = *target;
+    state.hit = target.value_or(veltrace::MessageHit{});
     if (selectedMessage() != message) {
         chooseMessage(message, true);
     }
@@ -172,21 +178,35 @@ void TFormLog::findHit(bool down, QWidget* owner) {
         cursor.clearSelection();
         pane->setTextCursor(cursor);
     }
-    if (target->place != veltrace::HitPlace::Summary) {
+    if (target && target->place != veltrace::HitPlace::Summary) {
         QPlainTextEdit* pane = panes[static_cast<int>(target->place) - 1];
         const QTextBlock line = pane->document()->findBlockByNumber(static_cast<int>(target->line));
         QTextCursor cursor(line);
-        cursor.setPosition(line.position() + static_cast<int>(target->start));
-        cursor.setPosition(line.position() + static_cast<int>(target->start + target->length),
-                           QTextCursor::KeepAnchor);
+        if (target->beyondShown) {
+            // The pane shows the line cut, with a note of its length: the note is marked.
+            const int shown = static_cast<int>(std::min(target->start, veltrace::kShownLineLength));
+            cursor.setPosition(line.position() + shown);
+            cursor.setPosition(line.position() + line.length() - 1, QTextCursor::KeepAnchor);
+        } else {
+            cursor.setPosition(line.position() + static_cast<int>(target->start));
+            cursor.setPosition(line.position() + static_cast<int>(target->start + target->length),
+                               QTextCursor::KeepAnchor);
+        }
         pane->setTextCursor(cursor);
         pane->ensureCursorVisible();
     }
+    QStringList notes;
     if (wrapped) {
-        StatusBar->showMessage(down ? "Passed the end of the log; went on from the start."
-                                    : "Passed the start of the log; went on from the end.");
-    } else {
+        notes << (down ? "Passed the end of the log; went on from the start."
+                       : "Passed the start of the log; went on from the end.");
+    }
+    if (target && target->beyondShown) {
+        notes << "match beyond the shown part of the line";
+    }
+    if (notes.isEmpty()) {
         StatusBar->clearMessage();
+    } else {
+        StatusBar->showMessage(notes.join(' '));
     }
 }
 
@@ -267,14 +287,33 @@ void TFormLog::GoToExecute() {
             return;
         case veltrace::GoToTarget::Kind::Time: {
             std::optional<std::size_t> found;
-            log().forEachRow(0, [&](std::size_t message, const veltrace::SummaryRow& row) {
-                if (messageFilter_->rowOf(message) &&
-                    veltrace::timeIsAtOrAfter(veltrace::rowTimeKey(row), target.time)) {
-                    found = message;
-                    return false;
-                }
-                return true;
-            });
+            bool cancelled = false;
+            {
+                LoadProgress progress(
+                    this, QString("Going to %1 ...").arg(veltrace::fromLatin1(target.time)),
+                    progressDelay_);
+                const veltrace::SearchProgress report = [&progress](std::uint64_t done,
+                                                                    std::uint64_t total) {
+                    return progress.report(done, total);
+                };
+                veltrace::ProgressPace pace(report, log().textEnd());
+                log().forEachRow(0, [&](std::size_t message, const veltrace::SummaryRow& row) {
+                    pace.reached(log().markerOffset(message));
+                    if (!pace.goOn()) {
+                        cancelled = true;
+                        return false;
+                    }
+                    if (messageFilter_->rowOf(message) &&
+                        veltrace::timeIsAtOrAfter(veltrace::rowTimeKey(row), target.time)) {
+                        found = message;
+                        return false;
+                    }
+                    return true;
+                });
+            }
+            if (cancelled) {
+                return;
+            }
             if (!found) {
                 showInformation(
                     this, "GoToMissing",

@@ -133,6 +133,10 @@ void printLinks(const std::string& logPath, const std::string& resultsPath, std:
 
 void printMatches(const std::string& logPath, const std::string& pattern, bool ignoreCase,
                   bool regularExpression, std::FILE* out) {
+    // Found nowhere as text and everywhere as an expression: neither is a question.
+    if (pattern.empty()) {
+        throw Error("empty pattern");
+    }
     const TextMatcher matcher(SearchPattern{pattern, !ignoreCase, regularExpression});
     // The log is indexed and searched in one pass: each block is searched once its markers
     // are known.

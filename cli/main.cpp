@@ -57,7 +57,8 @@ Commands:
   --help             this text
 
 Exit status: 0 on success (also when find matches nothing), 1 when a file cannot be
-read, a row is out of range, an expression or a query is invalid, 2 for wrong arguments.
+read, a row is out of range, an expression or a query is invalid or PATTERN is empty, 2 for
+wrong arguments.
 )";
 
 struct FindArguments {

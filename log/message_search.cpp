@@ -1,6 +1,7 @@
 #include "log/message_search.h"
 
 #include <algorithm>
+#include <string>
 
 #include "common/line_scanner.h"
 #include "log/message_panes.h"
@@ -27,11 +28,27 @@ LineBounds lineEndFrom(const char* p, const char* limit) {
     return {end, next};
 }
 
+bool lineMatches(const TextMatcher& matcher, std::string_view line, SearchPace* pace,
+                 std::uint64_t lineNumber, std::size_t message) {
+    try {
+        return matcher.findInLine(line, 0, pace).has_value();
+    } catch (const MatchLimitExceeded& error) {
+        throw lineNeedsTooMuchWork(error, lineNumber, message);
+    }
+}
+
 }  // namespace
+
+MatchLimitExceeded lineNeedsTooMuchWork(const MatchLimitExceeded& error, std::uint64_t line,
+                                        std::size_t message) {
+    return MatchLimitExceeded("The regular expression failed on line " + std::to_string(line + 1) +
+                              " of the log (message " + std::to_string(message + 1) +
+                              "): " + error.what());
+}
 
 bool MessageSweep::search(const LogIndex& log, const char* bytes, std::uint64_t offset,
                           std::size_t size, std::size_t first, std::size_t last,
-                          const MatchSink& sink) {
+                          const MatchSink& sink, SearchPace* pace) {
     if (first >= last) {
         return true;
     }
@@ -112,7 +129,10 @@ bool MessageSweep::search(const LogIndex& log, const char* bytes, std::uint64_t 
                 owner = walk.message;
             }
         }
-        if (owner && matcher_.findInLine(text)) {
+        if (owner && pace != nullptr && !pace->goOn()) {
+            throw SearchCancelled();
+        }
+        if (owner && lineMatches(matcher_, text, pace, lineNumber, *owner)) {
             if (!sink(*owner)) {
                 return false;
             }
@@ -210,7 +230,7 @@ class BlockSearch {
 public:
     BlockSearch(const LogIndex& log, const TextMatcher& matcher, const SearchProgress& progress,
                 std::uint64_t blockBytes)
-        : log_(log), sweep_(matcher), progress_(progress), blockBytes_(blockBytes) {}
+        : log_(log), sweep_(matcher), pace_(progress, log.textEnd()), blockBytes_(blockBytes) {}
 
     bool search(std::size_t from, std::size_t to, const MatchSink& sink) {
         const std::size_t count = log_.messageCount();
@@ -221,17 +241,19 @@ public:
             const std::size_t readTo = b == to ? std::min(to + 2, count) : b;
             bool stopped = false;
             read(a, readTo);
-            sweep_.search(log_, buffer_.data(), log_.markerOffset(a), buffer_.size(), a, readTo,
-                          [&](std::size_t message) {
-                              if (message < from) {
-                                  return true;
-                              }
-                              if (message >= to) {
-                                  return false;
-                              }
-                              stopped = !sink(message);
-                              return !stopped;
-                          });
+            sweep_.search(
+                log_, buffer_.data(), log_.markerOffset(a), buffer_.size(), a, readTo,
+                [&](std::size_t message) {
+                    if (message < from) {
+                        return true;
+                    }
+                    if (message >= to) {
+                        return false;
+                    }
+                    stopped = !sink(message);
+                    return !stopped;
+                },
+                &pace_);
             if (stopped) {
                 return false;
             }
@@ -301,20 +323,30 @@ private:
         buffer_.resize(static_cast<std::size_t>(messageStartOrEnd(b) - start));
         log_.readRange(start, buffer_.data(), buffer_.size());
         done_ += buffer_.size();
-        if (progress_ && !progress_(done_, std::max(done_, log_.textEnd()))) {
+        pace_.reached(done_);
+        if (!pace_.report()) {
             throw SearchCancelled();
         }
     }
 
     const LogIndex& log_;
     MessageSweep sweep_;
-    const SearchProgress& progress_;
+    ProgressPace pace_;
     std::uint64_t blockBytes_;
     std::vector<char> buffer_;
     std::uint64_t done_ = 0;
 };
 
 }  // namespace
+
+bool ProgressPace::report() {
+    last_ = Clock::now();
+    return !progress_ || progress_(done_, std::max(done_, totalBytes_));
+}
+
+bool ProgressPace::goOn() {
+    return !progress_ || Clock::now() - last_ < kInterval || report();
+}
 
 std::optional<FoundMessage> findMessage(const LogIndex& log, const TextMatcher& matcher,
                                         std::size_t start, bool down,
@@ -371,7 +403,11 @@ bool summaryLineMatches(const LogIndex& log, const TextMatcher& matcher, std::si
     if (log.msgIndexEntry(i) + 2 >= log.lineCount()) {
         return false;  // the marker stands on one of the last two lines: no summary line
     }
-    return matcher.findInLine(log.summaryLine(i)).has_value();
+    try {
+        return matcher.findInLine(log.summaryLine(i)).has_value();
+    } catch (const MatchLimitExceeded& error) {
+        throw lineNeedsTooMuchWork(error, log.msgIndexEntry(i) + 2, i);
+    }
 }
 
 }  // namespace veltrace

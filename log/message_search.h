@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,12 +15,6 @@
 
 namespace veltrace {
 
-// A search that the user cancelled.
-class SearchCancelled : public Error {
-public:
-    SearchCancelled() : Error("Search cancelled") {}
-};
-
 // Called with a message that matches; returning false ends the search.
 using MatchSink = std::function<bool(std::size_t message)>;
 
@@ -27,8 +22,10 @@ using MatchSink = std::function<bool(std::size_t message)>;
 // text of a message is its summary line (two below its marker line) and the lines its panes
 // show: the content lines, without those before the first layer header when it has one. The
 // marker line, the line below it and the last line before the next marker are not searched,
-// nor is anything before the first marker. Lines are matched one by one; the bytes between
-// two hits are passed over by the matcher's quick look, never line by line.
+// nor is anything before the first marker. Lines are matched one by one, each whole however
+// long; the lines that cannot match are passed over by the matcher's quick look. A line on which
+// an expression needs more work than allowed fails the search with MatchLimitExceeded, naming
+// the line; pace, when given, is asked before each line that is matched.
 class MessageSweep {
 public:
     explicit MessageSweep(const TextMatcher& matcher) : matcher_(matcher) {}
@@ -39,7 +36,8 @@ public:
     // (it has fewer than three lines of its own) is reported from the bytes that hold that line,
     // so a report can name a message before first. Returns false once sink has ended the search.
     bool search(const LogIndex& log, const char* bytes, std::uint64_t offset, std::size_t size,
-                std::size_t first, std::size_t last, const MatchSink& sink);
+                std::size_t first, std::size_t last, const MatchSink& sink,
+                SearchPace* pace = nullptr);
 
 private:
     // Walks the lines of the message being searched, from its marker line down to a hit.
@@ -93,8 +91,33 @@ private:
 // The viewer reads the log in blocks of whole messages of about this size.
 inline constexpr std::uint64_t kSearchBlockBytes = std::uint64_t{256} << 10;
 
-// Called after each block; returning false cancels the search.
+// Called after each block and, while a block takes long, every few hundredths of a second
+// within it; returning false cancels the search.
 using SearchProgress = std::function<bool(std::uint64_t bytesDone, std::uint64_t totalBytes)>;
+
+// Tells a search's progress at most every few hundredths of a second when asked, so that the
+// windows stay painted and Cancel is seen soon even while one block or one line takes long.
+class ProgressPace : public SearchPace {
+public:
+    ProgressPace(const SearchProgress& progress, std::uint64_t totalBytes)
+        : progress_(progress), totalBytes_(totalBytes) {}
+
+    // How far the search got.
+    void reached(std::uint64_t bytesDone) { done_ = bytesDone; }
+    // Tells the progress now; false once the search is cancelled.
+    bool report();
+    // Tells it when it was last told long enough ago.
+    bool goOn() override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kInterval{40};
+
+    const SearchProgress& progress_;
+    std::uint64_t totalBytes_;
+    std::uint64_t done_ = 0;
+    Clock::time_point last_{};  // long ago: the first question is answered with a report
+};
 
 struct FoundMessage {
     std::size_t message;
@@ -117,7 +140,12 @@ std::vector<std::uint32_t> filterMessages(const LogIndex& log, const TextMatcher
                                           const SearchProgress& progress = {},
                                           std::uint64_t blockBytes = kSearchBlockBytes);
 
-// Whether message i matches, and the first match in its summary line when it has one there.
+// Whether the summary line of message i matches.
 bool summaryLineMatches(const LogIndex& log, const TextMatcher& matcher, std::size_t i);
+
+// The error of a line (counted from 0 in the file) of message i on which an expression needs
+// more work than allowed, naming both as a person counts them, from 1.
+MatchLimitExceeded lineNeedsTooMuchWork(const MatchLimitExceeded& error, std::uint64_t line,
+                                        std::size_t message);
 
 }  // namespace veltrace

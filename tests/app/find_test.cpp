@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QtTest>
@@ -102,6 +103,9 @@ private slots:
     void filterShowsOnlyMatchingMessagesAndKeepsTheChoice();
     void goToTakesATimePrefixOrAMessageNumber();
     void aResultLineOfAFilteredOutMessageShowsItOutsideTheList();
+    void findReachesAMatchBeyondTheShownPartOfALine();
+    void everySearchShowsItsProgressAndCanBeCancelled();
+    void aLineThatNeedsTooMuchWorkIsNamed();
 };
 
 void FindTest::findNextVisitsEveryMatchInOrderAndWrapsOnce() {
@@ -242,6 +246,92 @@ void FindTest::aResultLineOfAFilteredOutMessageShowsItOutsideTheList() {
     QCOMPARE(f.place(), (Place{-1, "message 2 of 3, 1 shown", "", "", ""}));
     f.goTo("#3");
     QCOMPARE(f.place(), (Place{0, "message 3 of 3, 1 shown", "", "", ""}));
+}
+
+void FindTest::findReachesAMatchBeyondTheShownPartOfALine() {
+    FindFixture f(
+        {{" 12:00:00.001  TE  64  0  1  LAPD  I  x", {std::string(150000, 'A') + "NEEDLE"}},
+         {" 12:00:00.002  NT  64  0  1  LAPD  I  x", {"short NEEDLE here"}},
+         {" 12:00:00.003  TE  64  0  1  LAPD  RR  x", {"nothing"}}});
+    f.list->setCurrentIndex(f.list->model()->index(2, 0));
+    f.setFindText("NEEDLE");
+    f.findNextButton();
+    // The match lies beyond the 100,000 characters the pane shows: the message is chosen, the
+    // note of the cut is marked and the status bar says where the match is.
+    QCOMPARE(f.place().row, 0);
+    QVERIFY2(f.status().contains("match beyond the shown part of the line"),
+             qPrintable(f.status()));
+    QVERIFY(f.status().contains("Passed the end of the log"));
+    QVERIFY(f.place().top.contains("line cut"));
+    f.findNextButton();
+    QCOMPARE(f.place(), (Place{1, "message 2 of 3", "NEEDLE", "", ""}));
+    QVERIFY(f.status().isEmpty());
+    QVERIFY(f.answerer.boxes().empty());
+}
+
+// Cancels each progress window as soon as it shows.
+class ProgressCanceller : public QObject {
+public:
+    ProgressCanceller() { qApp->installEventFilter(this); }
+    ~ProgressCanceller() override { qApp->removeEventFilter(this); }
+    int cancelled = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* progress = qobject_cast<QProgressDialog*>(watched)) {
+                ++cancelled;
+                progress->cancel();
+            }
+        }
+        return false;
+    }
+};
+
+void FindTest::everySearchShowsItsProgressAndCanBeCancelled() {
+    // An expression that takes minutes on the long line, far below PCRE2's limits.
+    std::vector<TestMessage> messages = layeredMessages();
+    messages[1].content.push_back(std::string(200000, 'a'));
+    FindFixture f(messages);
+    f.form->setProgressDelay(std::chrono::milliseconds(0));
+    const Place before = f.place();
+    ProgressCanceller canceller;
+
+    child<QCheckBox>(f.form, "FilterRegularExpression")->setChecked(true);
+    f.filter("(?=a*c)");
+    QVERIFY(canceller.cancelled > 0);
+    QVERIFY(!f.form->messageFilter().active());
+    QCOMPARE(f.list->model()->rowCount(), 3);
+
+    const int byFilter = canceller.cancelled;
+    f.setFindText("(?=a*c)", true);
+    f.findNextButton();
+    QVERIFY(canceller.cancelled > byFilter);
+
+    const int byFind = canceller.cancelled;
+    f.goTo("23:59");
+    QVERIFY(canceller.cancelled > byFind);
+    QCOMPARE(f.place(), before);
+    QVERIFY(f.answerer.boxes().empty());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void FindTest::aLineThatNeedsTooMuchWorkIsNamed() {
+    std::vector<TestMessage> messages = layeredMessages();
+    messages[2].content.push_back(std::string(40, 'a') + "b");
+    FindFixture f(messages);
+    child<QCheckBox>(f.form, "FilterRegularExpression")->setChecked(true);
+    f.filter("(a+)+$");
+    f.setFindText("(a+)+$", true);
+    f.findNextButton();
+    // The line is the 7th content line of message 3, below the header line and two messages
+    // of 10 and 8 lines.
+    const QString named =
+        "The regular expression failed on line 29 of the log (message 3): match limit exceeded.";
+    QCOMPARE(f.answerer.boxes().size(), std::size_t{2});
+    QCOMPARE(f.answerer.boxes()[0].text, named);
+    QCOMPARE(f.answerer.boxes()[1].text, named);
+    QVERIFY(!f.form->messageFilter().active());
 }
 
 QTEST_MAIN(FindTest)

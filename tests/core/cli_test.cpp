@@ -91,6 +91,10 @@ TEST_F(CliTest, FindPrintsTheMatchingRowsInAscendingOrder) {
         {{"find", "--regex", log_, "^ 10:00:0[01]"}, "0\n1\n"},
         {{"find", "--regex", "--ignore-case", log_, "rr\\s+X$"}, "1\n"},
         {{"find", "--", log_, "--"}, ""},
+        // Each line is matched on its own, whatever the expression looks at around it.
+        {{"find", "--regex", log_, "frame(?!\\s)"}, "0\n1\n"},
+        {{"find", "--regex", log_, "(?-m)^ 10:00:01"}, "1\n"},
+        {{"find", "--regex", log_, "\\| 0$(?![\\s\\S])"}, "0\n"},
     };
     for (const auto& [args, out] : cases) {
         const CliRun run = cli(args);
@@ -124,6 +128,14 @@ TEST_F(CliTest, FailuresAndUsage) {
         {{"find", "--regex", log_, "(x"},
          1,
          "veltrace-cli: Invalid regular expression: missing closing parenthesis at offset 2\n"},
+        {{"find", log_, ""}, 1, "veltrace-cli: empty pattern\n"},
+        {{"find", "--regex", log_, ""}, 1, "veltrace-cli: empty pattern\n"},
+        {{"find", "--regex",
+          dir_.write("hostile.log", "head\n=BITM= 1\n\n x\n" + std::string(40, 'a') + "b\nend\n"),
+          "(a+)+$"},
+         1,
+         "veltrace-cli: The regular expression failed on line 5 of the log (message 1): match "
+         "limit exceeded\n"},
     };
     for (const Case& c : cases) {
         const CliRun run = cli(c.args);

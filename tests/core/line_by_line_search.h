@@ -4,14 +4,16 @@
 #include <string_view>
 #include <vector>
 
+#include "common/line_list.h"
 #include "log/log_index.h"
 #include "log/message_panes.h"
 #include "log/text_matcher.h"
 
 namespace veltrace::testing {
 
-// The searched text of every message taken line by line from its summary line and its panes,
-// as the viewer shows them: what the block search must agree with.
+// The searched text of every message taken line by line from its summary line and the lines its
+// panes show, each line whole even where a pane shows it cut: what the block search must agree
+// with.
 inline std::vector<std::size_t> lineByLineMatches(const LogIndex& log, const TextMatcher& matcher) {
     std::vector<std::size_t> rows;
     for (std::size_t i = 0; i < log.messageCount(); ++i) {
@@ -19,10 +21,16 @@ inline std::vector<std::size_t> lineByLineMatches(const LogIndex& log, const Tex
                    matcher.findInLine(log.summaryLine(i)).has_value();
         MessageContent content;
         const PaneTexts panes = readMsgContent(log, i, content);
-        for (const auto* pane : {&panes.top, &panes.middle, &panes.bottom}) {
-            for (const std::string_view line : *pane) {
-                hit = hit || matcher.findInLine(line).has_value();
-            }
+        const std::uint64_t end =
+            i + 1 < log.messageCount() ? log.markerOffset(i + 1) : log.textEnd();
+        std::vector<char> bytes(static_cast<std::size_t>(end - log.markerOffset(i)));
+        log.readRange(log.markerOffset(i), bytes.data(), bytes.size());
+        const auto lines = splitLineViews(std::string_view(bytes.data(), bytes.size()));
+        // The panes show the content lines (from three below the marker) from their first
+        // layer on.
+        const std::size_t shown = panes.top.size() + panes.middle.size() + panes.bottom.size();
+        for (std::size_t k = content.lines().size() - shown; k < content.lines().size(); ++k) {
+            hit = hit || matcher.findInLine(lines[3 + k]).has_value();
         }
         if (hit) {
             rows.push_back(i);

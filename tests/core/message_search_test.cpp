@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "line_by_line_search.h"
+#include "log/message_hits.h"
 #include "scratch_dir.h"
 
 namespace veltrace {
@@ -40,17 +43,26 @@ std::vector<std::size_t> searchWhileLoading(const LogIndex& log, std::string_vie
     return rows;
 }
 
-class MessageSearchTest : public ::testing::Test {
+// Every test runs with each kind of vector instructions the quick look can use.
+class MessageSearchTest : public ::testing::TestWithParam<ByteScan> {
 protected:
+    void SetUp() override {
+        if (!byteScanAvailable(GetParam())) {
+            GTEST_SKIP() << "the processor lacks these instructions";
+        }
+    }
+    TextMatcher matcher(const SearchPattern& pattern) const {
+        return TextMatcher(pattern, GetParam());
+    }
     LogIndex load(std::string_view text) {
         text_ = text;
         return LogIndex::load(dir_.write("log.txt", text));
     }
     std::vector<std::size_t> rowsFor(const LogIndex& log, const SearchPattern& pattern) {
-        const TextMatcher matcher(pattern);
-        const auto filtered = asSizes(filterMessages(log, matcher));
+        const TextMatcher ready(pattern, GetParam());
+        const auto filtered = asSizes(filterMessages(log, ready));
         const auto loading =
-            searchWhileLoading(log, text_, matcher, [] { return std::size_t{1} << 20; });
+            searchWhileLoading(log, text_, ready, [] { return std::size_t{1} << 20; });
         EXPECT_EQ(filtered, loading) << pattern.text;
         return filtered;
     }
@@ -88,7 +100,7 @@ constexpr std::string_view kLayeredLog =
     "content FOURCONTENT\r"
     "closing line FOURLAST\r";
 
-TEST_F(MessageSearchTest, SearchedTextIsTheSummaryLineAndThePaneLines) {
+TEST_P(MessageSearchTest, SearchedTextIsTheSummaryLineAndThePaneLines) {
     const LogIndex log = load(kLayeredLog);
     ASSERT_EQ(log.messageCount(), 4u);
     const std::pair<SearchPattern, std::vector<std::size_t>> cases[] = {
@@ -117,6 +129,16 @@ TEST_F(MessageSearchTest, SearchedTextIsTheSummaryLineAndThePaneLines) {
         {{"SPLIT\\s*ACROSS", true, true}, {}},
         {{"SPLIT$", true, true}, {1}},
         {{"^ACROSS", true, true}, {1}},
+        // An expression sees its line alone, whatever it looks around or lets cross a line
+        // end.
+        {{"ok(?!\\s)", true, true}, {0, 1, 2, 3}},
+        {{"ok$|ok(?![\\s\\S])", true, true}, {0, 1, 2, 3}},
+        {{"(?-m)^ 12:00:01", true, true}, {1}},
+        {{"NOHEADER(?=.*SPLIT$)", true, true}, {1}},
+        {{"(?s)SPLIT.ACROSS", true, true}, {}},
+        {{"SPLIT[^x]+ACROSS", true, true}, {}},
+        {{"(?<=SPLIT\\s)ACROSS", true, true}, {}},
+        {{"(?-m)SPLIT$(?!\\n)", true, true}, {1}},
         {{"topword", false, false}, {0}},
         {{"topword", true, false}, {}},
         {{"summary(one|four)", false, true}, {0, 3}},
@@ -127,7 +149,7 @@ TEST_F(MessageSearchTest, SearchedTextIsTheSummaryLineAndThePaneLines) {
     }
 }
 
-TEST(TextMatcherTest, CaseFoldingCoversTheLatin1Letters) {
+TEST_P(MessageSearchTest, CaseFoldingCoversTheLatin1Letters) {
     for (unsigned c = 0; c < 256; ++c) {
         const bool capital = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
         EXPECT_EQ(foldLatin1(static_cast<unsigned char>(c)), capital ? c + 0x20 : c) << c;
@@ -149,27 +171,39 @@ TEST(TextMatcherTest, CaseFoldingCoversTheLatin1Letters) {
     };
     for (const auto& c : cases) {
         for (const bool regex : {false, true}) {
-            const TextMatcher ignoringCase(SearchPattern{c.pattern, false, regex});
+            const TextMatcher ignoringCase = matcher(SearchPattern{c.pattern, false, regex});
             EXPECT_EQ(ignoringCase.findInLine(c.line).has_value(), c.plain) << c.pattern << regex;
-            const TextMatcher matchingCase(SearchPattern{c.pattern, true, regex});
+            const TextMatcher matchingCase = matcher(SearchPattern{c.pattern, true, regex});
             EXPECT_FALSE(matchingCase.findInLine(c.line).has_value()) << c.pattern << regex;
         }
     }
 }
 
-TEST(TextMatcherTest, ExpressionsMatchWithinOneLineAndReportTheirFaults) {
-    const TextMatcher cause(SearchPattern{"CAUSE.*#(16|31)", true, true});
+TEST_P(MessageSearchTest, ExpressionsMatchWithinOneLineAndReportTheirFaults) {
+    const TextMatcher cause = matcher(SearchPattern{"CAUSE.*#(16|31)", true, true});
     const auto match = cause.findInLine("x CAUSE value #31 y");
     ASSERT_TRUE(match);
     EXPECT_EQ(match->start, 2u);
     EXPECT_EQ(match->length, 15u);
     EXPECT_FALSE(cause.findInLine("CAUSE value #17"));
 
-    const TextMatcher behind(SearchPattern{"(?<!x)abc", true, true});
-    const std::string lines = "zzzx\nabc\n";
-    EXPECT_EQ(behind.nextCandidate(lines.data(), lines.data() + lines.size()), lines.data())
-        << "a look behind is judged line by line";
-    EXPECT_TRUE(behind.findInLine("abc"));
+    // A line is the whole subject: look-arounds, anchors and classes see nothing beyond it,
+    // however long it is.
+    const std::string longLine = std::string(20000, 'a') + "ok";
+    const std::tuple<std::string, std::string, std::optional<std::size_t>> edges[] = {
+        {"ok(?!\\s)", "so ok", 3},
+        {"(?<=\\s)ok", "ok", std::nullopt},
+        {"(?-m)^ok$", "ok", 0},
+        {"(?s)k.", "ok", std::nullopt},
+        {"k[^x]", "ok", std::nullopt},
+        {"ok\\z", longLine, 20000},
+        {"(?<=a)ok(?!.)", longLine, 20000},
+        {"^a{20000}", longLine, 0},
+    };
+    for (const auto& [pattern, line, start] : edges) {
+        const auto found = matcher(SearchPattern{pattern, true, true}).findInLine(line);
+        EXPECT_EQ(found ? std::optional(found->start) : std::nullopt, start) << pattern;
+    }
 
     const std::pair<std::string, std::string> invalid[] = {
         {"a(b", "Invalid regular expression: missing closing parenthesis at offset 3"},
@@ -179,7 +213,7 @@ TEST(TextMatcherTest, ExpressionsMatchWithinOneLineAndReportTheirFaults) {
     };
     for (const auto& [pattern, text] : invalid) {
         try {
-            TextMatcher matcher(SearchPattern{pattern, true, true});
+            const TextMatcher invalidOne = matcher(SearchPattern{pattern, true, true});
             ADD_FAILURE() << pattern << " compiled";
         } catch (const InvalidPattern& error) {
             EXPECT_EQ(std::string(error.what()), text);
@@ -187,7 +221,7 @@ TEST(TextMatcherTest, ExpressionsMatchWithinOneLineAndReportTheirFaults) {
     }
 }
 
-TEST_F(MessageSearchTest, FindGoesEitherWayAndWrapsOnce) {
+TEST_P(MessageSearchTest, FindGoesEitherWayAndWrapsOnce) {
     std::string text = "header\r\n";
     // Messages 1, 4 and 6 of eight carry the word.
     for (int i = 0; i < 8; ++i) {
@@ -196,7 +230,7 @@ TEST_F(MessageSearchTest, FindGoesEitherWayAndWrapsOnce) {
         text += "closing\r\n";
     }
     const LogIndex log = load(text);
-    const TextMatcher word(SearchPattern{"WORD", true, false});
+    const TextMatcher word = matcher(SearchPattern{"WORD", true, false});
     const std::tuple<std::size_t, bool, std::size_t, bool> cases[] = {
         {0, true, 1, false},  {1, true, 4, false}, {4, true, 6, false},
         {6, true, 1, true},   {7, true, 1, true},  {7, false, 6, false},
@@ -211,13 +245,13 @@ TEST_F(MessageSearchTest, FindGoesEitherWayAndWrapsOnce) {
             EXPECT_EQ(found->wrapped, wrapped) << start << down << blockBytes;
         }
     }
-    const TextMatcher once(SearchPattern{"summary 4 ", true, false});
+    const TextMatcher once = matcher(SearchPattern{"summary 4 ", true, false});
     EXPECT_EQ(findMessage(log, once, 4, true)->message, 4u) << "the start itself comes last";
     EXPECT_TRUE(findMessage(log, once, 4, true)->wrapped);
-    EXPECT_FALSE(findMessage(log, TextMatcher(SearchPattern{"none", true, false}), 3, false));
+    EXPECT_FALSE(findMessage(log, matcher(SearchPattern{"none", true, false}), 3, false));
 
     int calls = 0;
-    const TextMatcher absent(SearchPattern{"absent", true, false});
+    const TextMatcher absent = matcher(SearchPattern{"absent", true, false});
     EXPECT_THROW(
         findMessage(
             log, absent, 0, true, [&](std::uint64_t, std::uint64_t) { return ++calls < 2; }, 40),
@@ -228,7 +262,7 @@ TEST_F(MessageSearchTest, FindGoesEitherWayAndWrapsOnce) {
 // Random logs of short lines: markers close together and far apart, layer headers, the three
 // kinds of line end and now and then a NUL that ends the text. The block search, fed in blocks
 // of random sizes, must find exactly what a line-by-line search of the shown text finds.
-TEST_F(MessageSearchTest, BlockSearchAgreesWithALineByLineSearchOverRandomLogs) {
+TEST_P(MessageSearchTest, BlockSearchAgreesWithALineByLineSearchOverRandomLogs) {
     const std::string_view lines[] = {
         "=BITM=== Record",
         "=BITM===",
@@ -246,6 +280,9 @@ TEST_F(MessageSearchTest, BlockSearchAgreesWithALineByLineSearchOverRandomLogs) 
         "cd ab",
         "\xC4"
         "B end",
+        // Marker lines that hold what the patterns look for, which must never count.
+        "=BITM=== ab cd ok",
+        " BITM x (=1) ab",
     };
     const std::string_view ends[] = {"\r\n", "\n", "\r", "\r\n"};
     const SearchPattern patterns[] = {
@@ -263,6 +300,18 @@ TEST_F(MessageSearchTest, BlockSearchAgreesWithALineByLineSearchOverRandomLogs) 
         {"d\\s+a", true, true},
         {"x (rl", false, false},
         {"b (=", true, false},
+        // Look-arounds, anchors, inline options and classes that would cross a line end.
+        {"ab(?!\\s)", true, true},
+        {"(?<=\\s)cd", true, true},
+        {"(?<![\\s\\S])cd", true, true},
+        {"(?-m)^ab", true, true},
+        {"(?-m)b$", true, true},
+        {"(?s)b.c", true, true},
+        {"b[^x]c", true, true},
+        {"\\Aab|d\\Z", true, true},
+        {"a(?=.?$)", false, true},
+        {"(?=\\S*b)", true, true},
+        {"=\\d\\W*$", true, true},
     };
     std::mt19937 random(1205);
     std::vector<std::size_t> matchedPerPattern(std::size(patterns));
@@ -279,13 +328,13 @@ TEST_F(MessageSearchTest, BlockSearchAgreesWithALineByLineSearchOverRandomLogs) 
         const LogIndex log = load(text);
         for (std::size_t p = 0; p < std::size(patterns); ++p) {
             const SearchPattern& pattern = patterns[p];
-            const TextMatcher matcher(pattern);
-            const auto expected = testing::lineByLineMatches(log, matcher);
+            const TextMatcher ready = matcher(pattern);
+            const auto expected = testing::lineByLineMatches(log, ready);
             matchedPerPattern[p] += expected.size();
             const auto loading =
-                searchWhileLoading(log, text, matcher, [&] { return 1 + random() % 70; });
+                searchWhileLoading(log, text, ready, [&] { return 1 + random() % 70; });
             EXPECT_EQ(loading, expected) << "round " << round << " pattern " << pattern.text;
-            const auto filtered = filterMessages(log, matcher, {}, 1 + random() % 200);
+            const auto filtered = filterMessages(log, ready, {}, 1 + random() % 200);
             EXPECT_EQ(asSizes(filtered), expected) << "round " << round << " " << pattern.text;
         }
     }
@@ -294,6 +343,123 @@ TEST_F(MessageSearchTest, BlockSearchAgreesWithALineByLineSearchOverRandomLogs) 
             << "the logs give " << patterns[p].text << " its cases";
     }
 }
+
+// Each Latin-1 capital against its small letter, both ways, where the quick look compares one
+// byte at a time (a short line) and where it compares many at once (a long one).
+TEST_P(MessageSearchTest, EveryLatin1CapitalFindsItsSmallLetterAndBack) {
+    const std::string padding(40, '.');
+    for (unsigned capital = 0xC0; capital <= 0xDE; ++capital) {
+        if (capital == 0xD7) {
+            continue;  // the multiplication sign
+        }
+        const std::string big(1, static_cast<char>(capital));
+        const std::string small(1, static_cast<char>(capital + 0x20));
+        for (const auto& [pattern, letter] : {std::pair(big, small), std::pair(small, big)}) {
+            const TextMatcher folding = matcher(SearchPattern{pattern, false, false});
+            const TextMatcher exact = matcher(SearchPattern{pattern, true, false});
+            for (const std::string& line : {"x" + letter, padding + letter + padding}) {
+                EXPECT_TRUE(folding.findInLine(line)) << capital << " in " << line.size();
+                EXPECT_FALSE(exact.findInLine(line)) << capital << " in " << line.size();
+                const char* end = line.data() + line.size();
+                EXPECT_NE(folding.nextCandidate(line.data(), end), end) << capital;
+            }
+        }
+    }
+}
+
+// Counts the questions of a search and stops it at the given one.
+class CountingPace : public SearchPace {
+public:
+    explicit CountingPace(int stopAt) : stopAt_(stopAt) {}
+    bool goOn() override { return ++asked < stopAt_; }
+    int asked = 0;
+
+private:
+    int stopAt_;
+};
+
+// A line on which an expression needs too much work is named, never taken as no match; a
+// very long line that takes long is stopped from within.
+TEST_P(MessageSearchTest, ExpressionsAreBoundedOnEveryLine) {
+    const std::string hostile = std::string(40, 'a') + "b";
+    const TextMatcher nested = matcher(SearchPattern{"(a+)+$", true, true});
+    EXPECT_THROW(nested.findInLine(hostile), MatchLimitExceeded);
+    EXPECT_TRUE(nested.findInLine("xaaa"));
+
+    const LogIndex log = load("header\n=BITM= 1\nframe\n 12:00 summary\n" + hostile +
+                              "\nclosing\n=BITM= 2\nframe\n 12:01 summary aaa\nclosing\n");
+    try {
+        filterMessages(log, nested);
+        ADD_FAILURE() << "the hostile line passed";
+    } catch (const MatchLimitExceeded& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The regular expression failed on line 5 of the log (message 1): match limit "
+                  "exceeded");
+    }
+
+    // Quadratic on a line of 200,000 characters, far below every limit.
+    const std::string longLine(200000, 'a');
+    CountingPace pace(3);
+    EXPECT_THROW(matcher(SearchPattern{"(?=a*c)", true, true}).findInLine(longLine, 0, &pace),
+                 SearchCancelled);
+    EXPECT_EQ(pace.asked, 3);
+}
+
+// A block of slow lines reports its progress, and is cancelled, while it is searched.
+TEST_P(MessageSearchTest, CancelIsSeenWithinABlock) {
+    std::string text = "header\n";
+    const std::string slow = std::string(2000, 'a') + "\n";
+    for (int i = 0; i < 30; ++i) {
+        text += "=BITM= " + std::to_string(i) + "\nframe\n 12:00 summary\n";
+        for (int k = 0; k < 20; ++k) {
+            text += slow;
+        }
+        text += "closing\n";
+    }
+    const LogIndex log = load(text);
+    int calls = 0;
+    EXPECT_THROW(filterMessages(
+                     log, matcher(SearchPattern{"(?=a*c)", true, true}),
+                     [&](std::uint64_t, std::uint64_t) { return ++calls < 2; }, 64 << 20),
+                 SearchCancelled);
+    EXPECT_EQ(calls, 2) << "one report after the block was read, one while it was searched";
+}
+
+// A match beyond the part of a long line that the pane shows is found where it is.
+TEST_P(MessageSearchTest, HitsBeyondTheShownPartOfALine) {
+    const std::string longLine = std::string(150000, 'A') + "NEEDLE";
+    const LogIndex log =
+        load("header\n=BITM= 1\nframe\n 12:00 summary\nLAPD (=1) head\n" + longLine +
+             "\nclosing\n=BITM= 2\nframe\n 12:01 summary\nshort " + "NEEDLE here\nclosing\n");
+    for (const bool regex : {false, true}) {
+        const TextMatcher needle =
+            matcher(SearchPattern{regex ? "NEEDLE$" : "NEEDLE", true, regex});
+        EXPECT_EQ(hitsInMessage(log, needle, 0),
+                  std::vector<MessageHit>({{HitPlace::TopPane, 1, 150000, 6, true}}));
+        EXPECT_EQ(hitsInMessage(log, needle, 1).size(), regex ? 0u : 1u);
+        const std::vector<std::size_t> matching =
+            regex ? std::vector<std::size_t>{0} : std::vector<std::size_t>{0, 1};
+        EXPECT_EQ(asSizes(filterMessages(log, needle)), matching);
+    }
+    // The shown part ends in A, the line does not.
+    EXPECT_TRUE(hitsInMessage(log, matcher(SearchPattern{"A$", true, true}), 0).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryByteScan, MessageSearchTest,
+                         ::testing::Values(ByteScan::Avx2, ByteScan::Sse2, ByteScan::Scalar),
+                         [](const ::testing::TestParamInfo<ByteScan>& info) {
+                             switch (info.param) {
+                                 case ByteScan::Avx2:
+                                     return "Avx2";
+                                 case ByteScan::Sse2:
+                                     return "Sse2";
+                                 case ByteScan::Scalar:
+                                     return "Scalar";
+                                 case ByteScan::Best:
+                                     break;
+                             }
+                             return "Best";
+                         });
 
 }  // namespace
 }  // namespace veltrace

@@ -43,8 +43,12 @@ TEST(SparseLineIndex, SplitsAsTheLineList) {
         ""sv,       "a"sv,        "a\r\n"sv,      "a\n\n"sv, "\r\n"sv,  "a\rb\nc\r\nd"sv,
         "a\n\rb"sv, "a\r\r\nb"sv, "a\nb\0c\nd"sv, "\0a"sv,   "a\n\0"sv, "a\r"sv,
         many,       manyWithTail};
-    for (const std::string_view text : texts) {
-        SCOPED_TRACE(std::string(text.substr(0, 40)));
+    for (const std::string_view literal : texts) {
+        SCOPED_TRACE(std::string(literal.substr(0, 40)));
+        // A buffer of exactly the text's size, with no terminating NUL behind it, so that the
+        // sanitizer sees a read past the end of a text without a final line end.
+        const std::vector<char> exact(literal.begin(), literal.end());
+        const std::string_view text(exact.data(), exact.size());
         const SparseLineIndex index(text, {});
         const auto expected = splitLineViews(text);
         EXPECT_EQ(allLines(index), expected);

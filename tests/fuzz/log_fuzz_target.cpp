@@ -126,13 +126,32 @@ void checkPanes(const LogIndex& log, const std::vector<std::string_view>& lines)
     }
 }
 
+// Expressions whose answer depends on seeing one line alone: look-aheads, look-behinds,
+// anchors, inline options and classes that could cross a line end. The input picks two of
+// them, and one is built around a byte taken from it.
+constexpr std::string_view kExpressions[] = {
+    "^.?$",       "(?=\\S*=)",        "(?<=\\s)\\(", "(?<![\\s\\S])\\w", "\\w(?!\\s)",
+    "(?-m)^ \\d", "(?-m)\\S$",        "(?s)=.B",     "[^x]{3}$",         "\\Aa|b\\z",
+    "(?m)^$",     "a(?=[\\s\\S]{2})", "\\W\\Z",      "(?i)(?<=b)i",      "\\d[^\\d]*\\|",
+};
+
 // The search while loading and the search of a loaded log find what a line-by-line search
-// finds, for a few fixed patterns and one taken from the input.
+// finds, for a few fixed patterns, expressions the input picks and one taken from it.
 void checkSearch(const MemoryFile& file, const LogIndex& log, std::string_view input,
                  const ScanOptions& reading) {
     const std::string taken(input.substr(std::min<std::size_t>(input.size(), 1), 3));
-    const SearchPattern patterns[] = {
-        {"(=", true, false}, {"bitm", false, false}, {"^.?$", true, true}, {taken, false, false}};
+    const auto pick = [&](std::size_t at) {
+        const auto byte = at < input.size() ? static_cast<unsigned char>(input[at]) : 0u;
+        return std::string(kExpressions[byte % std::size(kExpressions)]);
+    };
+    char behind[8] = "";
+    if (!taken.empty()) {
+        std::snprintf(behind, sizeof behind, "\\x%02x", static_cast<unsigned char>(taken[0]));
+    }
+    const std::string around = std::string("(?<=") + behind + ")\\S(?!\\s)";
+    const SearchPattern patterns[] = {{"(=", true, false},   {"bitm", false, false},
+                                      {pick(0), true, true}, {pick(2), false, true},
+                                      {around, true, true},  {taken, false, false}};
     for (const SearchPattern& pattern : patterns) {
         const TextMatcher matcher(pattern);
         const std::vector<std::size_t> expected = testing::lineByLineMatches(log, matcher);
