@@ -117,6 +117,13 @@ std::vector<std::uint32_t> filterMessages(const LogIndex& log, const TextMatcher
                                           const SearchProgress& progress = {},
                                           std::uint64_t blockBytes = kSearchBlockBytes);
 
+// The matching messages from first on, in list order: what a filter adds for the messages that
+// came when the log grew. Fails with SearchCancelled.
+std::vector<std::uint32_t> filterMessagesFrom(const LogIndex& log, const TextMatcher& matcher,
+                                              std::size_t first,
+                                              const SearchProgress& progress = {},
+                                              std::uint64_t blockBytes = kSearchBlockBytes);
+
 // Whether message i matches, and the first match in its summary line when it has one there.
 bool summaryLineMatches(const LogIndex& log, const TextMatcher& matcher, std::size_t i);
 
