@@ -341,14 +341,14 @@ void FollowTest::aReloadCanBeCancelledUntilTheUserAsksForIt() {
     QCOMPARE(canceller.cancelled, 2);
 }
 
-// Another log written over the open one in pieces of 512 bytes, slowly, as dd does with
-// conv=notrunc: the viewer reloads as it goes, never reports an error, keeps the selected message
+// Another log written over the open one in pieces of 512 bytes, as dd does with conv=notrunc:
+// the viewer reloads as the pieces come, never reports an error, keeps the selected message
 // number and ends with the new log.
 void FollowTest::aRewriteInSmallPiecesReloadsKeepingTheSelectedMessage() {
     AppFixture fixture;
     std::vector<TestMessage> before;
     std::vector<TestMessage> after;
-    for (int k = 0; k < 40; ++k) {
+    for (int k = 0; k < 30000; ++k) {
         before.push_back(numberedMessage(k % 10));
         after.push_back(numberedMessage((k + 5) % 10));
     }
@@ -363,14 +363,8 @@ void FollowTest::aRewriteInSmallPiecesReloadsKeepingTheSelectedMessage() {
     list->setCurrentIndex(list->model()->index(6, 0));
     QCOMPARE(selectedRow(list), 6);
 
-    const auto pieces = (std::filesystem::file_size(newer.toStdString()) + 511) / 512;
     QProcess dd;
-    dd.start("sh", {"-c",
-                    QString("k=0; while [ $k -lt %1 ]; do dd if=\"$1\" of=\"$0\" bs=512 count=1 "
-                            "skip=$k seek=$k conv=notrunc status=none; k=$((k+1)); sleep 0.15; "
-                            "done")
-                        .arg(pieces),
-                    log, newer});
+    dd.start("sh", {"-c", "dd if=\"$1\" of=\"$0\" bs=512 conv=notrunc status=none", log, newer});
     QTRY_VERIFY_WITH_TIMEOUT(dd.state() == QProcess::NotRunning, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), static_cast<int>(after.size()), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(
