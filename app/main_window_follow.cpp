@@ -92,6 +92,7 @@ void TFormLog::logGrew() {
         newlyKept = veltrace::filterMessagesFrom(log(), *filterMatcher_, firstChanged);
     }
     const auto shown = shownMessage_;
+    const bool rowWasSelected = selectedMessage().has_value();
     {
         const QScopedValueRollback byProgram(selectingByProgram_, true);
         messageFilter_->grow(log().messageCount(), firstChanged, std::move(newlyKept));
@@ -107,7 +108,7 @@ void TFormLog::logGrew() {
     }
     // The selected message may have gained lines: its panes are cut out anew. Rows replaced by
     // the filter lose the selection, which goes back to the message.
-    if (shown && (*shown >= firstChanged || !selectedMessage())) {
+    if (shown && (*shown >= firstChanged || (rowWasSelected && !selectedMessage()))) {
         chooseMessage(*shown, false);
     }
 }
@@ -215,8 +216,10 @@ void TFormLog::lookAtWaitingChange() {
                     return;
                 }
                 bool current = false;
-                runLogWork([&] { current = actOnFileChange(readFailed); }, {});
-                if (current && again) {
+                // Changed once more while it is acted on: again() waits for the next look.
+                const bool acted =
+                    runLogWork([&] { current = actOnFileChange(readFailed); }, again);
+                if (acted && current && again) {
                     again();
                     StatusBar->showMessage(
                         "The log changed on disk while it was searched; it was reloaded and "
