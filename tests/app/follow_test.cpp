@@ -74,6 +74,13 @@ protected:
     }
 };
 
+// The windows started, with the log at path open.
+std::unique_ptr<Windows> startWith(const AppFixture& fixture, const QString& path) {
+    auto windows = fixture.start();
+    windows->formLog->OpenFile(path);
+    return windows;
+}
+
 int selectedRow(const QListView* list) {
     const QModelIndexList rows = list->selectionModel()->selectedRows();
     return rows.size() == 1 ? rows.first().row() : -1;
@@ -275,8 +282,7 @@ void FollowTest::aResultLineReachesAMessageThatCameAfterTheLoad() {
     AppFixture fixture;
     const QString log =
         fixture.writeLog("a.log", logText({numberedMessage(1), numberedMessage(2)}));
-    auto windows = fixture.start();
-    windows->formLog->OpenFile(log);
+    const auto windows = startWith(fixture, log);
     auto* list = child<QListView>(windows->formLog.get(), "ListBox1");
     emit windows->formAwkResult->timeKeyChosen("12:00:02.000");
     QCOMPARE(selectedRow(list), 1);
