@@ -36,8 +36,9 @@ QAction* createAction(QWidget* window, const ActionDescription& description) {
 }  // namespace
 
 QList<QAction*> FormLogActions::all() const {
-    return {FileNew1,  FileOpen1,  FileSave1,  FileSaveAs1, FileSend1, FileExit1, EditCut1,
-            EditCopy1, EditPaste1, HelpAbout1, Helpshow,    runAwk,    Find,      showFlow};
+    return {FileNew1,   FileOpen1, FileReload1, FileSave1, FileSaveAs1,
+            FileSend1,  FileExit1, EditCut1,    EditCopy1, EditPaste1,
+            HelpAbout1, Helpshow,  runAwk,      Find,      showFlow};
 }
 
 FormLogActions createFormLogActions(QWidget* window) {
@@ -50,6 +51,9 @@ FormLogActions createFormLogActions(QWidget* window) {
     actions.FileOpen1 =
         make({"FileOpen1", "Datei", "Open", "Open|Open a K1205 LogFile in ASCII format", true,
               "folder_open", QKeySequence::Open});
+    actions.FileReload1 =
+        make({"FileReload1", "Datei", "Reload", "Reload|Read the log again as it is on disk", true,
+              nullptr, QKeySequence(Qt::Key_F5)});
     actions.FileSave1 = make({"FileSave1", "Datei", "&Save", "Save|Save current Message in a file",
                               false, "floppy", QKeySequence::Save});
     actions.FileSaveAs1 = make({"FileSaveAs1",

@@ -10,6 +10,7 @@ class QWidget;
 struct FormLogActions {
     QAction* FileNew1;
     QAction* FileOpen1;
+    QAction* FileReload1;
     QAction* FileSave1;
     QAction* FileSaveAs1;
     QAction* FileSend1;

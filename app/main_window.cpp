@@ -243,6 +243,7 @@ void TFormLog::createMenu() {
     QMenu* File1 = addMenu("File1", "&File", "Dateibefehle");
     addMenuItem(File1, "FileNewItem", actions_.FileNew1, "&New");
     addMenuItem(File1, "FileOpenItem", actions_.FileOpen1, "Open");
+    addMenuItem(File1, "FileReloadItem", actions_.FileReload1, "Reload");
     addMenuItem(File1, "FileSaveItem", actions_.FileSave1, "&Save");
     addMenuItem(File1, "FileSaveAsItem", actions_.FileSaveAs1, "Save &as ...");
     addSeparator(File1, "N1");
@@ -283,6 +284,7 @@ void TFormLog::onTriggered(QAction* action, Handler handler) {
 void TFormLog::connectHandlers() {
     onTriggered(actions_.FileNew1, &TFormLog::FileNew1Execute);
     onTriggered(actions_.FileOpen1, &TFormLog::FileOpen1Execute);
+    onTriggered(actions_.FileReload1, &TFormLog::FileReload1Execute);
     onTriggered(actions_.FileSave1, &TFormLog::FileSave1Execute);
     onTriggered(actions_.FileSaveAs1, &TFormLog::FileSaveAs1Execute);
     onTriggered(actions_.FileSend1, &TFormLog::FileSend1Execute);
@@ -298,7 +300,7 @@ void TFormLog::connectHandlers() {
     connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!selectingByProgram_) {
             stopFollowing();
-            veltrace::runGuarded(this, [this] { ListBox1Click(); });
+            veltrace::runGuarded(this, [this] { runLogWork([this] { ListBox1Click(); }, {}); });
         }
     });
 }

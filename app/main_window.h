@@ -6,11 +6,17 @@
 #include <QStringList>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "app/disk_file_state.h"
 #include "app/form_log_actions.h"
 #include "app/message_key_lookup.h"
+#include "log/text_matcher.h"
 
 class ColumnHeading;
 class FilterBar;
@@ -33,7 +39,8 @@ class TFormAwkSelect;
 
 namespace veltrace {
 class LogIndex;
-}
+class TextMatcher;
+}  // namespace veltrace
 
 // The main window: the message list of the opened log and the selected message in three panes.
 class TFormLog : public QMainWindow {
@@ -99,6 +106,10 @@ private:
     void openCommandLineFile();
     void WMDropFiles(const QString& firstPath);
     void FileOpen1Execute();
+    void FileReload1Execute();
+    // Loads the log at path in place of the open one; false when the user cancelled the load.
+    // A reload keeps the filter, the result window and what the program was given of the log.
+    bool loadLog(const QString& path, bool reload);
     void FileNew1Execute() {}
     void FileSave1Execute() {}
     void FileSaveAs1Execute() {}
@@ -112,10 +123,15 @@ private:
     // Find, filter and go to, in main_window_find.cpp.
     void createFindTools();
     void findHit(bool down, QWidget* owner);
+    void showNextHit(bool down, QWidget* owner);
     void applyFilter();
+    // The messages the matcher keeps, found with a progress window; nothing when cancelled.
+    std::optional<std::vector<std::uint32_t>> filteredMessages(
+        const veltrace::TextMatcher& matcher);
     void clearFilter();
     void logReplaced();
     void GoToExecute();
+    void goToTime(const std::string& time);
     void updateMessagePosition();
     void mnuToolBarVisibleClick();
     void ListBox1Click();
@@ -127,11 +143,22 @@ private:
     void chooseMessageFromFlow(std::size_t message);
     // Following the open log while it changes on disk.
     void createFollowing(QMenu* options);
-    void logChangedOnDisk();
+    // The file may have changed, or a read of it failed (readFailed): the change is acted on
+    // now, or once the work that reads the log has ended.
+    void logChangedOnDisk(bool readFailed = false);
+    // Acts on what became of the file; false when the log shown is not the file as it is now
+    // (the user cancelled its reload).
+    bool actOnFileChange(bool readFailed);
     void logGrew();
-    void reloadChangedLog();
+    bool reloadChangedLog();
     void showLastMessage();
     void stopFollowing();
+    // Runs work that reads the log and may let the event loop run (a progress window): no
+    // change of the file is acted on until it ends, so nothing it reads is freed or changed
+    // under it. When the file changed under the work, the work ends, the log is read again and
+    // again() runs on it. Returns whether the work ran to its end.
+    bool runLogWork(const std::function<void()>& work, std::function<void()> again);
+    void lookAtWaitingChange();
 
     const veltrace::LogIndex& log() const { return *log_; }
     int selectedRow() const;
@@ -177,6 +204,19 @@ private:
     QAction* mnuFollow = nullptr;
     LogWatcher* logWatcher_ = nullptr;
     bool loadingLog_ = false;
+    // The filter set, kept to apply it to the messages that come and to a reloaded log.
+    std::unique_ptr<veltrace::TextMatcher> filterMatcher_;
+    // Work that reads the log is running; a change seen meanwhile, and what to run again after
+    // it, wait for its end, as does a log to open.
+    int logWork_ = 0;
+    bool changeWaiting_ = false;
+    bool readFailedWhileWaiting_ = false;
+    std::function<void()> againAfterChange_;
+    QString openWaiting_;
+    // The file as it was when the user cancelled its reload: no reload starts by itself until
+    // it changes again.
+    std::optional<DiskFileState> declinedReload_;
+    bool goneReported_ = false;
 
     bool hasCommandLine_ = false;
     QString commandLineName_;

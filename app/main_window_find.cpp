@@ -103,6 +103,10 @@ void TFormLog::FindDialog1Find() {
 }
 
 void TFormLog::findHit(bool down, QWidget* owner) {
+    runLogWork([&] { showNextHit(down, owner); }, [this, down, owner] { findHit(down, owner); });
+}
+
+void TFormLog::showNextHit(bool down, QWidget* owner) {
     const veltrace::SearchPattern pattern = FindDialog1->pattern();
     FindState& state = *findState_;
     if (pattern.text.empty()) {
@@ -167,6 +171,8 @@ void TFormLog::findHit(bool down, QWidget* owner) {
                         QString("Cannot find \"%1\".").arg(veltrace::fromLatin1(pattern.text)));
         return;
     }
+    // Going to a match is the user's choice of a message: the end of the log is no longer followed.
+    stopFollowing();
     state.message = message;
     state.hit = target.value_or(veltrace::MessageHit{});
     if (selectedMessage() != message) {
@@ -216,37 +222,49 @@ void TFormLog::applyFilter() {
         clearFilter();
         return;
     }
-    const veltrace::TextMatcher matcher(pattern);
-    std::vector<std::uint32_t> kept;
-    {
-        LoadProgress progress(
-            this, QString("Filtering for \"%1\" ...").arg(veltrace::fromLatin1(pattern.text)),
-            progressDelay_);
-        try {
-            kept = veltrace::filterMessages(log(), matcher,
-                                            [&progress](std::uint64_t done, std::uint64_t total) {
-                                                return progress.report(done, total);
-                                            });
-        } catch (const veltrace::SearchCancelled&) {
-            return;
-        }
+    auto matcher = std::make_unique<veltrace::TextMatcher>(pattern);
+    std::optional<std::vector<std::uint32_t>> kept;
+    if (!runLogWork([&] { kept = filteredMessages(*matcher); }, {})) {
+        // The log is read again and this filter applied to it then.
+        filterMatcher_ = std::move(matcher);
+        return;
     }
+    if (!kept) {
+        return;
+    }
+    filterMatcher_ = std::move(matcher);
     const auto before = shownMessage_;
     {
         const QScopedValueRollback byProgram(selectingByProgram_, true);
-        messageFilter_->keepOnly(std::move(kept));
+        messageFilter_->keepOnly(std::move(*kept));
     }
     // The message shown stays when it matches; otherwise the next one that matches is chosen.
     if (before) {
         if (const auto row = messageFilter_->nearestRowOf(*before)) {
-            chooseMessage(messageFilter_->messageAt(*row),
-                          messageFilter_->messageAt(*row) != *before);
+            const std::size_t message = messageFilter_->messageAt(*row);
+            runLogWork([&] { chooseMessage(message, message != *before); }, {});
         }
+    }
+}
+
+std::optional<std::vector<std::uint32_t>> TFormLog::filteredMessages(
+    const veltrace::TextMatcher& matcher) {
+    LoadProgress progress(
+        this, QString("Filtering for \"%1\" ...").arg(veltrace::fromLatin1(matcher.pattern().text)),
+        progressDelay_);
+    try {
+        return veltrace::filterMessages(log(), matcher,
+                                        [&progress](std::uint64_t done, std::uint64_t total) {
+                                            return progress.report(done, total);
+                                        });
+    } catch (const veltrace::SearchCancelled&) {
+        return std::nullopt;
     }
 }
 
 void TFormLog::clearFilter() {
     filterBar_->hide();
+    filterMatcher_.reset();
     if (!messageFilter_->active()) {
         return;
     }
@@ -255,7 +273,7 @@ void TFormLog::clearFilter() {
         messageFilter_->reset(log().messageCount());
     }
     if (shownMessage_) {
-        chooseMessage(*shownMessage_, false);
+        runLogWork([this] { chooseMessage(*shownMessage_, false); }, {});
     }
     ListBox1->setFocus();
 }
@@ -283,14 +301,29 @@ void TFormLog::GoToExecute() {
                                 QString("There is no message #%1.").arg(target.number));
                 return;
             }
-            chooseMessage(target.number - 1, true);
+            stopFollowing();
+            runLogWork([&] { chooseMessage(target.number - 1, true); }, {});
             return;
-        case veltrace::GoToTarget::Kind::Time: {
+        case veltrace::GoToTarget::Kind::Time:
+            goToTime(target.time);
+            return;
+        case veltrace::GoToTarget::Kind::Invalid:
+            showInformation(
+                this, "GoToInvalid",
+                "Enter a time such as 12:03:40.118, or its first part such as 12:03, or a "
+                "message number such as #15.");
+            return;
+    }
+}
+
+void TFormLog::goToTime(const std::string& time) {
+    runLogWork(
+        [&] {
             std::optional<std::size_t> found;
             bool cancelled = false;
             {
                 LoadProgress progress(
-                    this, QString("Going to %1 ...").arg(veltrace::fromLatin1(target.time)),
+                    this, QString("Going to %1 ...").arg(veltrace::fromLatin1(time)),
                     progressDelay_);
                 const veltrace::SearchProgress report = [&progress](std::uint64_t done,
                                                                     std::uint64_t total) {
@@ -304,7 +337,7 @@ void TFormLog::GoToExecute() {
                         return false;
                     }
                     if (messageFilter_->rowOf(message) &&
-                        veltrace::timeIsAtOrAfter(veltrace::rowTimeKey(row), target.time)) {
+                        veltrace::timeIsAtOrAfter(veltrace::rowTimeKey(row), time)) {
                         found = message;
                         return false;
                     }
@@ -317,19 +350,13 @@ void TFormLog::GoToExecute() {
             if (!found) {
                 showInformation(
                     this, "GoToMissing",
-                    QString("No message at or after %1.").arg(veltrace::fromLatin1(target.time)));
+                    QString("No message at or after %1.").arg(veltrace::fromLatin1(time)));
                 return;
             }
+            stopFollowing();
             chooseMessage(*found, true);
-            return;
-        }
-        case veltrace::GoToTarget::Kind::Invalid:
-            showInformation(
-                this, "GoToInvalid",
-                "Enter a time such as 12:03:40.118, or its first part such as 12:03, or a "
-                "message number such as #15.");
-            return;
-    }
+        },
+        [this, time] { goToTime(time); });
 }
 
 void TFormLog::updateMessagePosition() {

@@ -14,8 +14,15 @@ void TFormLog::createFlow() {
     connect(actions_.showFlow, &QAction::triggered, this,
             [this] { veltrace::runGuarded(this, [this] { showFlowExecute(); }); });
     connect(FormFlow, &TFormFlow::messageChosen, this, [this](std::size_t message) {
-        veltrace::runGuarded(this, [this, message] { chooseMessageFromFlow(message); });
+        veltrace::runGuarded(this, [this, message] {
+            runLogWork([this, message] { chooseMessageFromFlow(message); }, {});
+        });
     });
+    // The chart could not read the log: the file is looked at as a failed read of the list's.
+    connect(
+        FormFlow, &TFormFlow::logUnreadable, this,
+        [this] { veltrace::runGuarded(this, [this] { logChangedOnDisk(true); }); },
+        Qt::QueuedConnection);
     // Whoever selects a message, the user or the program, the chart follows.
     connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (const auto message = selectedMessage()) {
@@ -39,6 +46,8 @@ void TFormLog::showFlowExecute() {
 }
 
 void TFormLog::chooseMessageFromFlow(std::size_t message) {
-    // Selected as the user's click would: the panes and the result window follow.
+    // Selected as the user's click would: the panes and the result window follow, and the end
+    // of the log is no longer followed.
+    stopFollowing();
     chooseMessage(message, true);
 }

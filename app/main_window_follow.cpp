@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QListView>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QStatusBar>
+#include <utility>
 
 #include "app/log_watcher.h"
 #include "app/main_window.h"
@@ -12,6 +14,7 @@
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
 #include "log/log_index.h"
+#include "log/message_search.h"
 
 void TFormLog::createFollowing(QMenu* options) {
     mnuFollow = options->addAction("Follow the end of the log");
@@ -26,34 +29,76 @@ void TFormLog::createFollowing(QMenu* options) {
     });
 
     logWatcher_ = new LogWatcher(this);
-    auto check = [this] { veltrace::runGuarded(this, [this] { logChangedOnDisk(); }); };
-    connect(logWatcher_, &LogWatcher::mayHaveChanged, this, check);
+    connect(logWatcher_, &LogWatcher::mayHaveChanged, this,
+            [this] { veltrace::runGuarded(this, [this] { logChangedOnDisk(); }); });
     // A row that cannot be read back is looked into at once rather than left blank.
-    connect(listModel_, &MessageListModel::rowUnreadable, this, check, Qt::QueuedConnection);
+    connect(
+        listModel_, &MessageListModel::rowUnreadable, this,
+        [this] { veltrace::runGuarded(this, [this] { logChangedOnDisk(true); }); },
+        Qt::QueuedConnection);
 }
 
-void TFormLog::logChangedOnDisk() {
-    if (loadingLog_ || !log_ || log().path().empty()) {
+void TFormLog::logChangedOnDisk(bool readFailed) {
+    if (logWork_ > 0 || loadingLog_) {
+        changeWaiting_ = true;
+        readFailedWhileWaiting_ = readFailedWhileWaiting_ || readFailed;
         return;
     }
-    switch (log().fileChange()) {
-        case veltrace::LogIndex::FileChange::None:
-        case veltrace::LogIndex::FileChange::Gone:  // the open file still reads as it was
-            return;
-        case veltrace::LogIndex::FileChange::Grown:
-            logGrew();
-            return;
-        case veltrace::LogIndex::FileChange::Rewritten:
-            reloadChangedLog();
-            return;
+    runLogWork([this, readFailed] { actOnFileChange(readFailed); }, {});
+}
+
+bool TFormLog::actOnFileChange(bool readFailed) {
+    if (!log_ || log().path().empty()) {
+        return true;
     }
+    veltrace::LogIndex::FileChange change = log().fileChange();
+    if (readFailed && (change == veltrace::LogIndex::FileChange::None ||
+                       change == veltrace::LogIndex::FileChange::Grown)) {
+        // The bytes read differ from those indexed, which no stat could tell.
+        change = veltrace::LogIndex::FileChange::Rewritten;
+    }
+    switch (change) {
+        case veltrace::LogIndex::FileChange::None:
+            return true;
+        case veltrace::LogIndex::FileChange::Gone:  // the open file still reads as it was
+            if (!goneReported_) {
+                goneReported_ = true;
+                StatusBar->showMessage("The log was deleted on disk; showing what was read");
+            }
+            return true;
+        case veltrace::LogIndex::FileChange::Grown:
+            try {
+                logGrew();
+                return true;
+            } catch (const veltrace::FileChanged&) {
+                // Changed otherwise while the growth was read: read anew below.
+            }
+            break;
+        case veltrace::LogIndex::FileChange::Rewritten:
+            break;
+    }
+    if (declinedReload_ && declinedReload_ == DiskFileState::of(log().path())) {
+        return false;
+    }
+    return reloadChangedLog();
 }
 
 void TFormLog::logGrew() {
     const std::size_t before = log().messageCount();
     const std::size_t firstChanged = log_->extend();
-    messageFilter_->grow(log().messageCount());
-    listModel_->logExtended(firstChanged);
+    std::vector<std::uint32_t> newlyKept;
+    if (filterMatcher_ && messageFilter_->active()) {
+        // Only the messages that may read differently are searched.
+        newlyKept = veltrace::filterMessagesFrom(log(), *filterMatcher_, firstChanged);
+    }
+    const auto shown = shownMessage_;
+    const bool rowWasSelected = selectedMessage().has_value();
+    {
+        const QScopedValueRollback byProgram(selectingByProgram_, true);
+        messageFilter_->grow(log().messageCount(), firstChanged, std::move(newlyKept));
+        listModel_->logExtended(firstChanged);
+    }
+    messageKeys_.logExtended(firstChanged);
     if (const std::size_t added = log().messageCount() - before; added > 0) {
         StatusBar->showMessage(QString("+%1 messages").arg(added));
     }
@@ -61,28 +106,126 @@ void TFormLog::logGrew() {
         showLastMessage();
         return;
     }
-    // The selected message may have gained lines: its panes are cut out anew.
-    if (shownMessage_ && *shownMessage_ >= firstChanged) {
-        showMessageContent(*shownMessage_);
+    // The selected message may have gained lines: its panes are cut out anew. Rows replaced by
+    // the filter lose the selection, which goes back to the message.
+    if (shown && (*shown >= firstChanged || (rowWasSelected && !selectedMessage()))) {
+        chooseMessage(*shown, false);
     }
 }
 
 void TFormLog::showLastMessage() {
-    if (!log_ || log().messageCount() == 0) {
+    if (!log_ || messageFilter_->count() == 0) {
         return;
     }
-    chooseMessage(log().messageCount() - 1, false);
+    chooseMessage(messageFilter_->messageAt(messageFilter_->count() - 1), false);
 }
 
-void TFormLog::reloadChangedLog() {
+bool TFormLog::reloadChangedLog() {
+    const QString path = veltrace::fromFilePath(log().path());
     const auto message = selectedMessage() ? selectedMessage() : shownMessage_;
-    OpenFile(veltrace::fromFilePath(log().path()));
-    if (message && *message > 0 && *message < log().messageCount()) {
-        chooseMessage(*message, false);
+    if (!loadLog(path, true)) {
+        declinedReload_ = DiskFileState::of(log().path());
+        StatusBar->showMessage(
+            "The log changed on disk; showing the earlier version. Reload with F5.");
+        return false;
+    }
+    if (filterMatcher_) {
+        if (auto kept = filteredMessages(*filterMatcher_)) {
+            const QScopedValueRollback byProgram(selectingByProgram_, true);
+            messageFilter_->keepOnly(std::move(*kept));
+        } else {
+            clearFilter();
+        }
+    }
+    if (log().messageCount() > 0) {
+        if (mnuFollow->isChecked() || !message || *message >= log().messageCount()) {
+            showLastMessage();
+        } else {
+            chooseMessage(*message, false);
+        }
+        if (!shownMessage_) {
+            showMessageContent(log().messageCount() - 1);
+        }
     }
     StatusBar->showMessage("The log changed on disk and was reloaded");
+    return true;
+}
+
+void TFormLog::FileReload1Execute() {
+    if (!log_ || log().path().empty()) {
+        return;
+    }
+    declinedReload_.reset();
+    runLogWork([this] { reloadChangedLog(); }, {});
 }
 
 void TFormLog::stopFollowing() {
     mnuFollow->setChecked(false);
+}
+
+bool TFormLog::runLogWork(const std::function<void()>& work, std::function<void()> again) {
+    bool changedUnder = false;
+    ++logWork_;
+    try {
+        work();
+    } catch (const veltrace::FileChanged&) {
+        changedUnder = true;
+    } catch (...) {
+        --logWork_;
+        lookAtWaitingChange();
+        throw;
+    }
+    --logWork_;
+    if (changedUnder) {
+        changeWaiting_ = true;
+        readFailedWhileWaiting_ = true;
+        againAfterChange_ = std::move(again);
+    }
+    lookAtWaitingChange();
+    return !changedUnder;
+}
+
+void TFormLog::lookAtWaitingChange() {
+    if (logWork_ > 0 || loadingLog_) {
+        return;
+    }
+    if (!openWaiting_.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, path = std::exchange(openWaiting_, {})] {
+                veltrace::runGuarded(this, [this, &path] { OpenFile(path); });
+            },
+            Qt::QueuedConnection);
+    }
+    if (!changeWaiting_) {
+        return;
+    }
+    changeWaiting_ = false;
+    // Acted on once the handler that ran the work has returned, so that it never finds the log
+    // changed under it either.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            veltrace::runGuarded(this, [this] {
+                const bool readFailed = std::exchange(readFailedWhileWaiting_, false);
+                const std::function<void()> again = std::exchange(againAfterChange_, {});
+                if (logWork_ > 0 || loadingLog_) {
+                    changeWaiting_ = true;
+                    readFailedWhileWaiting_ = readFailedWhileWaiting_ || readFailed;
+                    againAfterChange_ = again;
+                    return;
+                }
+                bool current = false;
+                // Changed once more while it is acted on: again() waits for the next look.
+                const bool acted =
+                    runLogWork([&] { current = actOnFileChange(readFailed); }, again);
+                if (acted && current && again) {
+                    again();
+                    StatusBar->showMessage(
+                        "The log changed on disk while it was searched; it was reloaded and "
+                        "searched again");
+                }
+            });
+        },
+        Qt::QueuedConnection);
 }

@@ -115,11 +115,17 @@ void TFormLog::showBottomPane(bool shown) {
 
 void TFormLog::selectMessageByTimeKey(const QByteArray& key) {
     veltrace::runGuarded(this, [this, &key] {
-        const auto row = messageKeys_.firstMessageWithKey(
-            log(), std::string_view(key.constData(), static_cast<std::size_t>(key.size())));
-        if (!row) {
-            return;
-        }
-        chooseMessage(*row, false);
+        runLogWork(
+            [this, &key] {
+                const auto row = messageKeys_.firstMessageWithKey(
+                    log(), std::string_view(key.constData(), static_cast<std::size_t>(key.size())));
+                if (!row) {
+                    return;
+                }
+                // A result line chosen is the user's choice of a message.
+                stopFollowing();
+                chooseMessage(*row, false);
+            },
+            [this, key] { selectMessageByTimeKey(key); });
     });
 }

@@ -101,20 +101,40 @@ void TFormLog::FileOpen1Execute() {
 }
 
 void TFormLog::OpenFile(const QString& path) {
-    {
-        const QScopedValueRollback loading(loadingLog_, true);
-        veltrace::BusyCursor busy;
-        LoadProgress progress(this, QString("Loading %1 ...").arg(fileNamePart(path)),
-                              progressDelay_);
-        std::unique_ptr<veltrace::LogIndex> loaded;
-        try {
-            loaded = std::make_unique<veltrace::LogIndex>(veltrace::LogIndex::load(
-                veltrace::toFilePath(path), [&progress](std::uint64_t read, std::uint64_t total) {
-                    return progress.report(read, total);
-                }));
-        } catch (const veltrace::LoadCancelled&) {
-            return;
-        }
+    if (logWork_ > 0 || loadingLog_) {
+        // The running work reads the open log: the other one is opened once it ends.
+        openWaiting_ = path;
+        return;
+    }
+    const bool loaded = loadLog(path, false);
+    lookAtWaitingChange();
+    if (!loaded) {
+        return;
+    }
+    // Another log is the user's choice: the end of the one before is no longer followed.
+    stopFollowing();
+    emit logOpened(path);
+    if (log().messageCount() > 0) {
+        selectRowByProgram(0);
+        ListBox1Click();
+        emit firstMessageShown();
+    }
+}
+
+bool TFormLog::loadLog(const QString& path, bool reload) {
+    const QScopedValueRollback loading(loadingLog_, true);
+    veltrace::BusyCursor busy;
+    LoadProgress progress(this, QString("Loading %1 ...").arg(fileNamePart(path)), progressDelay_);
+    std::unique_ptr<veltrace::LogIndex> loaded;
+    try {
+        loaded = std::make_unique<veltrace::LogIndex>(veltrace::LogIndex::load(
+            veltrace::toFilePath(path), [&progress](std::uint64_t read, std::uint64_t total) {
+                return progress.report(read, total);
+            }));
+    } catch (const veltrace::LoadCancelled&) {
+        return false;
+    }
+    if (!reload) {
         if (FormAwkSelect != nullptr) {
             FormAwkSelect->setLogPath(path);
         }
@@ -122,26 +142,26 @@ void TFormLog::OpenFile(const QString& path) {
             FormAwkResult->hide();
         }
         ListBox1->setFocus();
-        {
-            const QScopedValueRollback byProgram(selectingByProgram_, true);
-            listModel_->setLog(loaded.get());
-            messageFilter_->reset(loaded->messageCount());
-        }
-        log_ = std::move(loaded);
-        flowLogReplaced();
-        logWatcher_->watch(path);
-        messageKeys_.clear();
-        shownMessage_.reset();
+    }
+    {
+        const QScopedValueRollback byProgram(selectingByProgram_, true);
+        listModel_->setLog(loaded.get());
+        messageFilter_->reset(loaded->messageCount());
+    }
+    log_ = std::move(loaded);
+    flowLogReplaced();
+    logWatcher_->watch(path);
+    messageKeys_.clear();
+    shownMessage_.reset();
+    declinedReload_.reset();
+    goneReported_ = false;
+    if (!reload) {
+        filterMatcher_.reset();
         logReplaced();
-        RichEdit1->clear();
-        RichEdit2->clear();
-        RichEdit3->clear();
         setWindowTitle(QString::fromUtf8(veltrace::kApplicationTitle) + " - " + fileNamePart(path));
     }
-    emit logOpened(path);
-    if (log().messageCount() > 0) {
-        selectRowByProgram(0);
-        ListBox1Click();
-        emit firstMessageShown();
-    }
+    RichEdit1->clear();
+    RichEdit2->clear();
+    RichEdit3->clear();
+    return true;
 }

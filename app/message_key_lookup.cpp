@@ -1,22 +1,33 @@
 #include "app/message_key_lookup.h"
 
+#include <algorithm>
+
 #include "log/log_index.h"
 #include "log/time_key.h"
 
 void MessageKeyLookup::clear() {
     firstMessage_.clear();
-    gathered_ = false;
+    gatheredUpTo_ = 0;
+    firstStale_ = 0;
+}
+
+void MessageKeyLookup::logExtended(std::size_t firstChanged) {
+    firstStale_ = std::min(firstStale_, firstChanged);
 }
 
 std::optional<std::size_t> MessageKeyLookup::firstMessageWithKey(const veltrace::LogIndex& log,
                                                                  std::string_view key) {
-    if (!gathered_) {
-        log.forEachRow(0, [this](std::size_t i, const veltrace::SummaryRow& row) {
-            firstMessage_.try_emplace(std::string(veltrace::rowTimeKey(row)), i);
-            return true;
-        });
-        gathered_ = true;
+    if (firstStale_ < gatheredUpTo_) {
+        std::erase_if(firstMessage_,
+                      [this](const auto& entry) { return entry.second >= firstStale_; });
+        gatheredUpTo_ = firstStale_;
     }
+    log.forEachRow(gatheredUpTo_, [this](std::size_t i, const veltrace::SummaryRow& row) {
+        firstMessage_.try_emplace(std::string(veltrace::rowTimeKey(row)), i);
+        return true;
+    });
+    gatheredUpTo_ = log.messageCount();
+    firstStale_ = gatheredUpTo_;
     const auto found = firstMessage_.find(key);
     if (found == firstMessage_.end()) {
         return std::nullopt;

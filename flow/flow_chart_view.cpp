@@ -10,6 +10,7 @@
 #include "flow/flow_document.h"
 #include "flow/flow_drawing.h"
 #include "flow/qt_flow_painter.h"
+#include "log/log_index.h"
 
 namespace {
 
@@ -112,12 +113,17 @@ void FlowChartView::paintEvent(QPaintEvent*) {
     std::vector<std::pair<std::size_t, veltrace::FlowMessage>> shown;
     shown.reserve(last - first);
     bool lanesAdded = false;
-    veltrace::forEachFlowMessage(
-        {*log_, *rows_, first, last},
-        [&](std::size_t, std::size_t number, const veltrace::FlowMessage& message) {
-            lanesAdded = lanes_->learn(message) || lanesAdded;
-            shown.emplace_back(number, message);
-        });
+    try {
+        veltrace::forEachFlowMessage(
+            {*log_, *rows_, first, last},
+            [&](std::size_t, std::size_t number, const veltrace::FlowMessage& message) {
+                lanesAdded = lanes_->learn(message) || lanesAdded;
+                shown.emplace_back(number, message);
+            });
+    } catch (const veltrace::FileChanged&) {
+        emit logUnreadable();
+        return;
+    }
     if (lanesAdded) {
         updateScrollBars();
     }

@@ -40,6 +40,8 @@ public:
 signals:
     // The user made row the current row, with the mouse or the keyboard.
     void rowChosen(std::size_t row);
+    // The log's file no longer holds the rows as they were indexed: the chart stays blank.
+    void logUnreadable();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -20,6 +20,7 @@ TFormFlow::TFormFlow(QWidget* parent) : QMainWindow(parent) {
     chart_ = new FlowChartView(this);
     setCentralWidget(chart_);
     buildMenu();
+    connect(chart_, &FlowChartView::logUnreadable, this, &TFormFlow::logUnreadable);
     connect(chart_, &FlowChartView::rowChosen, this, [this](std::size_t row) {
         if (const veltrace::FlowRowSource* rows = chartRows(); rows != nullptr) {
             shownMessage_ = rows->messageAt(row);
@@ -122,7 +123,13 @@ void TFormFlow::rebuild() {
     }
     if (mnuHideLayer2->isChecked()) {
         veltrace::BusyCursor busy;
-        layer3Rows_.setMessages(veltrace::layer3Messages(*log_, *listRows_));
+        try {
+            layer3Rows_.setMessages(veltrace::layer3Messages(*log_, *listRows_));
+        } catch (const veltrace::FileChanged&) {
+            chart_->setChart(nullptr, nullptr, nullptr);
+            emit logUnreadable();
+            return;
+        }
     }
     chart_->setChart(log_, chartRows(), &lanes_);
     if (shownMessage_) {

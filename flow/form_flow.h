@@ -58,6 +58,9 @@ public:
 signals:
     // The user chose this message in the chart.
     void messageChosen(std::size_t message);
+    // The chart could not read the log's file as it was indexed, and shows nothing until the
+    // log is set again.
+    void logUnreadable();
 
 protected:
     void showEvent(QShowEvent* event) override;

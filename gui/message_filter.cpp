@@ -9,9 +9,24 @@ void MessageFilter::reset(std::size_t messageCount) {
     emit changed();
 }
 
-void MessageFilter::grow(std::size_t messageCount) {
+void MessageFilter::grow(std::size_t messageCount, std::size_t firstChanged,
+                         std::vector<std::uint32_t> newlyKept) {
     messageCount_ = messageCount;
-    emit grown();
+    if (!active_) {
+        emit grown();
+        return;
+    }
+    const auto from = std::lower_bound(shown_.begin(), shown_.end(), firstChanged);
+    const auto stillKept = static_cast<std::size_t>(shown_.end() - from);
+    const bool rowsStay =
+        stillKept <= newlyKept.size() && std::equal(from, shown_.end(), newlyKept.begin());
+    shown_.erase(from, shown_.end());
+    shown_.insert(shown_.end(), newlyKept.begin(), newlyKept.end());
+    if (rowsStay) {
+        emit grown();
+    } else {
+        emit changed();
+    }
 }
 
 void MessageFilter::keepOnly(std::vector<std::uint32_t> messages) {

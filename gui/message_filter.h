@@ -16,10 +16,12 @@ public:
 
     // No filter: every one of messageCount messages is shown.
     void reset(std::size_t messageCount);
-    // The log grew to messageCount messages. Without a filter the new ones are shown; a filter
-    // keeps the messages it kept until it is set again. Tells grown(), not changed(): the rows
-    // shown so far stay.
-    void grow(std::size_t messageCount);
+    // The log grew to messageCount messages; those from firstChanged on may read differently.
+    // Without a filter the new ones are shown; a filter shows newlyKept (ascending, from
+    // firstChanged on) in place of the rows it kept from firstChanged on. Tells grown() when the
+    // rows shown so far stay, else changed().
+    void grow(std::size_t messageCount, std::size_t firstChanged,
+              std::vector<std::uint32_t> newlyKept);
     // Only these messages are shown; they ascend and lie below the message count.
     void keepOnly(std::vector<std::uint32_t> messages);
 

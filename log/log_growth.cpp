@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <functional>
 
 #include "common/file_io.h"
 #include "log/index_stitcher.h"
@@ -18,6 +20,11 @@ namespace {
 // Enough of the last indexed bytes to tell an appended file from a rewritten one.
 constexpr std::size_t kTailSize = 256;
 constexpr std::size_t kLineEndSearch = std::size_t{1} << 16;
+// What is compared of the indexed bytes while the time stamp cannot tell two writes apart.
+constexpr std::uint64_t kSampleCount = 64;
+constexpr std::uint64_t kSampleSize = 512;
+// File systems stamp a write to the second or finer (FAT: two seconds).
+constexpr std::int64_t kTimeStampTickSeconds = 2;
 
 bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -25,25 +32,70 @@ bool sameTime(const timespec& a, const timespec& b) {
 
 }  // namespace
 
-void LogIndex::indexedUpTo(std::uint64_t end, const struct stat& info) {
-    indexedEnd_ = end;
+LogIndex::Fingerprint LogIndex::fingerprint(std::uint64_t end) const {
+    Fingerprint print;
     const std::uint64_t from = end - std::min<std::uint64_t>(end, kTailSize);
-    tail_.resize(static_cast<std::size_t>(end - from));
-    if (readAt(file_.get(), tail_.data(), tail_.size(), from) !=
-        static_cast<ssize_t>(tail_.size())) {
-        throw Error(fileOpenErrorText(path_));
+    print.tail.resize(static_cast<std::size_t>(end - from));
+    if (readAt(file_.get(), print.tail.data(), print.tail.size(), from) !=
+        static_cast<ssize_t>(print.tail.size())) {
+        failChanged();
     }
+    // A small log is sampled whole; a larger one in blocks spread evenly over it.
+    std::string samples;
+    const std::uint64_t step = std::max<std::uint64_t>(end / kSampleCount, kSampleSize);
+    for (std::uint64_t at = 0; at < end; at += step) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kSampleSize, end - at));
+        const std::size_t before = samples.size();
+        samples.resize(before + size);
+        if (readAt(file_.get(), samples.data() + before, size, at) != static_cast<ssize_t>(size)) {
+            failChanged();
+        }
+    }
+    print.sampled = std::hash<std::string>{}(samples);
+    return print;
+}
+
+void LogIndex::indexedUpTo(std::uint64_t end, Fingerprint fingerprint, const struct stat& info) {
+    indexedEnd_ = end;
+    indexed_ = std::move(fingerprint);
     seenSize_ = info.st_size;
     seenMtime_ = info.st_mtim;
+    seenSettled_ = false;
     verifiedSize_ = info.st_size;
     verifiedMtime_ = info.st_mtim;
+    verifiedSettled_ = false;
 }
 
 bool LogIndex::tailUnchanged() const {
-    std::string now(tail_.size(), '\0');
-    return readAt(file_.get(), now.data(), now.size(), indexedEnd_ - tail_.size()) ==
+    std::string now(indexed_.tail.size(), '\0');
+    return readAt(file_.get(), now.data(), now.size(), indexedEnd_ - now.size()) ==
                static_cast<ssize_t>(now.size()) &&
-           now == tail_;
+           now == indexed_.tail;
+}
+
+bool LogIndex::sameState(const struct stat& info, std::int64_t size, const timespec& mtime,
+                         bool& settled) const {
+    if (info.st_size != size || !sameTime(info.st_mtim, mtime)) {
+        return false;
+    }
+    if (settled) {
+        return true;
+    }
+    // A write within the same tick of the file system's clock as the one seen leaves the time
+    // stamp as it was: until the stamp is older than a tick, the bytes themselves are compared.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const bool stampOld = now.tv_sec - mtime.tv_sec > kTimeStampTickSeconds;
+    try {
+        const Fingerprint print = fingerprint(indexedEnd_);
+        if (print.tail != indexed_.tail || print.sampled != indexed_.sampled) {
+            return false;
+        }
+    } catch (const FileChanged&) {
+        return false;
+    }
+    settled = stampOld;
+    return true;
 }
 
 void LogIndex::checkUnchanged() const {
@@ -51,7 +103,7 @@ void LogIndex::checkUnchanged() const {
     if (::fstat(file_.get(), &info) != 0 || info.st_ino != inode_) {
         failChanged();
     }
-    if (info.st_size == verifiedSize_ && sameTime(info.st_mtim, verifiedMtime_)) {
+    if (sameState(info, verifiedSize_, verifiedMtime_, verifiedSettled_)) {
         return;
     }
     // Bytes appended after the indexed ones leave these as they were; anything else may not.
@@ -60,6 +112,7 @@ void LogIndex::checkUnchanged() const {
     }
     verifiedSize_ = info.st_size;
     verifiedMtime_ = info.st_mtim;
+    verifiedSettled_ = false;
 }
 
 LogIndex::FileChange LogIndex::fileChange() const {
@@ -71,7 +124,7 @@ LogIndex::FileChange LogIndex::fileChange() const {
     if (::fstat(file_.get(), &open) != 0 || atPath.st_ino != inode_ || atPath.st_dev != device_) {
         return FileChange::Rewritten;
     }
-    if (open.st_size == seenSize_ && sameTime(open.st_mtim, seenMtime_)) {
+    if (sameState(open, seenSize_, seenMtime_, seenSettled_)) {
         return FileChange::None;
     }
     if (open.st_size <= seenSize_ || static_cast<std::uint64_t>(open.st_size) < indexedEnd_ ||
@@ -104,7 +157,7 @@ std::uint64_t LogIndex::lastCompleteLineEnd(std::uint64_t from, std::uint64_t si
     return 0;  // no line end after from
 }
 
-std::size_t LogIndex::extend() {
+std::size_t LogIndex::extend(const Progress& progress) {
     struct stat info {};
     if (::fstat(file_.get(), &info) != 0) {
         failChanged();
@@ -113,6 +166,7 @@ std::size_t LogIndex::extend() {
     if (textClosed_ || static_cast<std::uint64_t>(info.st_size) <= indexedEnd_) {
         seenSize_ = info.st_size;
         seenMtime_ = info.st_mtim;
+        seenSettled_ = false;
         return before;
     }
     const auto size = static_cast<std::uint64_t>(info.st_size);
@@ -122,6 +176,7 @@ std::size_t LogIndex::extend() {
         searchedUpTo_ = size - 1;  // a CR at the end may end its line once its next byte is there
         seenSize_ = info.st_size;
         seenMtime_ = info.st_mtim;
+        seenSettled_ = false;
         return before;  // the new line is not complete yet
     }
     // Scanned again from the last message on: its end, and a summary line that was not complete,
@@ -137,10 +192,18 @@ std::size_t LogIndex::extend() {
     }
     const std::uint64_t begin = first < before ? messages_.markerOffset(first) : 0;
     const std::uint64_t linesBefore = first < before ? messages_.markerLine(first) : 0;
+    // The messages from first on are built aside and replace the old ones only once all of
+    // them, and what is remembered of the new bytes, are read.
+    MessageStore rescanned;
+    IndexStitcher stitcher(rescanned, linesBefore, begin);
+    const ScannedText scanned = scanRange(begin, end, stitcher, progress, false, {});
+    Fingerprint print = fingerprint(end);
     messages_.truncate(first);
-    IndexStitcher stitcher(messages_, linesBefore, begin);
-    scanRange(begin, end, stitcher, {}, false, {});
-    indexedUpTo(end, info);
+    for (std::size_t i = 0; i < rescanned.size(); ++i) {
+        messages_.push_back(rescanned[i]);
+    }
+    takeScan(scanned, end);
+    indexedUpTo(end, std::move(print), info);
     return first;
 }
 

@@ -65,13 +65,16 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
             }
         });
     }
-    index.scanRange(0, totalBytes, stitcher, progress, static_cast<bool>(onRow), options);
-    index.indexedUpTo(totalBytes, info);
+    index.takeScan(
+        index.scanRange(0, totalBytes, stitcher, progress, static_cast<bool>(onRow), options),
+        totalBytes);
+    index.indexedUpTo(totalBytes, index.fingerprint(totalBytes), info);
     return index;
 }
 
-void LogIndex::scanRange(std::uint64_t begin, std::uint64_t end, IndexStitcher& stitcher,
-                         const Progress& progress, bool wantRows, const ScanOptions& options) {
+LogIndex::ScannedText LogIndex::scanRange(std::uint64_t begin, std::uint64_t end,
+                                          IndexStitcher& stitcher, const Progress& progress,
+                                          bool wantRows, const ScanOptions& options) {
     const BlockPipeline pipeline({begin, end, options.blockSize, options.workers});
     std::vector<BlockMarkers> scanned(pipeline.slotCount());
     // The text of each slot's block, which stays in the slot until the block is stitched.
@@ -103,13 +106,18 @@ void LogIndex::scanRange(std::uint64_t begin, std::uint64_t end, IndexStitcher& 
             return !stitcher.ended();
         });
     stitcher.finish(end);
-    textEnd_ = stitcher.textEnd();
-    lineCount_ = stitcher.lineCount();
+    return {stitcher.lineCount(), stitcher.textEnd()};
+}
+
+void LogIndex::takeScan(const ScannedText& scanned, std::uint64_t end) {
+    textEnd_ = scanned.textEnd;
+    lineCount_ = scanned.lineCount;
     textClosed_ = textEnd_ < end;
 }
 
 void LogIndex::failChanged() const {
-    throw Error(formatText("The file %s has changed since it was opened; open it again.", path_));
+    throw FileChanged(
+        formatText("The file %s has changed since it was opened; open it again.", path_));
 }
 
 void LogIndex::readRange(std::uint64_t offset, char* into, std::size_t size) const {

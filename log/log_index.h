@@ -23,6 +23,12 @@ public:
     LoadCancelled() : Error("Loading cancelled") {}
 };
 
+// The indexed bytes are no longer in the file as they were indexed: the log must be read again.
+class FileChanged : public Error {
+public:
+    using Error::Error;
+};
+
 // The decoded lines of one message, read back from the log when it is shown: of a very long
 // line only its first kShownLineLength characters, with its full length. Move only: the lines
 // point into the message's own bytes.
@@ -114,7 +120,7 @@ public:
     // The summary line of message i as it stands in the file (empty when it has none).
     std::string summaryLine(std::size_t i) const;
 
-    // Reads exactly [offset, offset + size) of the file or fails with the file-changed error.
+    // Reads exactly [offset, offset + size) of the file or fails with FileChanged.
     void readRange(std::uint64_t offset, char* into, std::size_t size) const;
 
     // The summary row of message i, built from its summary line read back from the file.
@@ -130,12 +136,13 @@ public:
     void forEachSummaryLine(std::size_t first,
                             const std::function<bool(std::size_t, std::string_view)>& onLine) const;
 
-    // The content lines of message i. Fails when the indexed bytes have changed since they were
-    // indexed (bytes appended after them do not count).
+    // The content lines of message i. Fails with FileChanged when the indexed bytes have changed
+    // since they were indexed (bytes appended after them do not count).
     MessageContent readMessage(std::size_t i) const;
 
     // What became of the log's file since it was indexed, found cheaply (a stat of the open file
-    // and of its path, a read of the last indexed bytes).
+    // and of its path, a read of the last indexed bytes, and of sampled indexed bytes while the
+    // file's time stamp is too recent to tell a later write from the one seen).
     enum class FileChange {
         None,
         Grown,      // bytes were appended after the indexed ones
@@ -147,16 +154,33 @@ public:
     // Indexes what was appended to the log since it was indexed, up to its last complete line
     // (a line still being written waits for its line end). Nothing before the last message is
     // read again. Returns the first message whose row or content may differ from before: the
-    // previous message count when only new messages came.
-    std::size_t extend();
+    // previous message count when only new messages came. The new part is built before it is
+    // put in: a failure or a cancel through progress leaves the index as it was.
+    std::size_t extend(const Progress& progress = {});
 
 private:
-    // Scans [begin, end) of the file and stitches it onto the index.
-    void scanRange(std::uint64_t begin, std::uint64_t end, IndexStitcher& stitcher,
-                   const Progress& progress, bool wantRows, const ScanOptions& options);
-    // Where the indexed text ends now: remembers the last indexed bytes and the file's state.
-    void indexedUpTo(std::uint64_t end, const struct stat& info);
+    // Where a scan found the text to end.
+    struct ScannedText {
+        std::uint64_t lineCount;
+        std::uint64_t textEnd;
+    };
+    // Scans [begin, end) of the file and stitches it onto the stitcher's messages.
+    ScannedText scanRange(std::uint64_t begin, std::uint64_t end, IndexStitcher& stitcher,
+                          const Progress& progress, bool wantRows, const ScanOptions& options);
+    void takeScan(const ScannedText& scanned, std::uint64_t end);
+    // What is remembered of the indexed bytes [0, end) to tell later whether they changed.
+    struct Fingerprint {
+        std::string tail;         // the last bytes
+        std::size_t sampled = 0;  // a hash of sampled blocks
+    };
+    Fingerprint fingerprint(std::uint64_t end) const;
+    // Where the indexed text ends now: remembers its fingerprint and the file's state.
+    void indexedUpTo(std::uint64_t end, Fingerprint fingerprint, const struct stat& info);
     bool tailUnchanged() const;
+    // Whether the file, of this size and time stamp, still holds the indexed bytes as far as
+    // the last look can tell; settled says the time stamp is old enough to be trusted alone.
+    bool sameState(const struct stat& info, std::int64_t size, const timespec& mtime,
+                   bool& settled) const;
     // The offset after the last complete line end in [from, size), or 0 when there is none.
     std::uint64_t lastCompleteLineEnd(std::uint64_t from, std::uint64_t size) const;
     void checkUnchanged() const;
@@ -169,16 +193,18 @@ private:
     std::uint64_t textEnd_ = 0;       // offset of the first NUL, or the end of the indexed bytes
     std::uint64_t indexedEnd_ = 0;    // the bytes indexed so far
     bool textClosed_ = false;         // the text ended at a NUL: nothing after it is text
-    std::string tail_;                // the last indexed bytes, to tell growth from a rewrite
+    Fingerprint indexed_;             // of the indexed bytes, to tell growth from a rewrite
     std::uint64_t searchedUpTo_ = 0;  // bytes after indexedEnd_ known to hold no line end
     ino_t inode_ = 0;
     dev_t device_ = 0;
     // The file's size and modification time when it was last indexed, to tell its growth.
     std::int64_t seenSize_ = 0;
     timespec seenMtime_{};
+    mutable bool seenSettled_ = false;
     // The same when the indexed bytes were last found unchanged, before rows are read back.
     mutable std::int64_t verifiedSize_ = 0;
     mutable timespec verifiedMtime_{};
+    mutable bool verifiedSettled_ = false;
 };
 
 }  // namespace veltrace

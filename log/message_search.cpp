@@ -387,15 +387,22 @@ std::optional<FoundMessage> findMessage(const LogIndex& log, const TextMatcher& 
 std::vector<std::uint32_t> filterMessages(const LogIndex& log, const TextMatcher& matcher,
                                           const SearchProgress& progress,
                                           std::uint64_t blockBytes) {
+    return filterMessagesFrom(log, matcher, 0, progress, blockBytes);
+}
+
+std::vector<std::uint32_t> filterMessagesFrom(const LogIndex& log, const TextMatcher& matcher,
+                                              std::size_t first, const SearchProgress& progress,
+                                              std::uint64_t blockBytes) {
     std::vector<std::uint32_t> shown;
+    const std::size_t count = log.messageCount();
+    first = std::min(first, count);
     // Reserved pages cost nothing until written, so a filter that keeps every message never
     // holds more than 4 bytes for each.
-    shown.reserve(log.messageCount());
-    BlockSearch(log, matcher, progress, blockBytes)
-        .search(0, log.messageCount(), [&](std::size_t message) {
-            shown.push_back(static_cast<std::uint32_t>(message));
-            return true;
-        });
+    shown.reserve(count - first);
+    BlockSearch(log, matcher, progress, blockBytes).search(first, count, [&](std::size_t message) {
+        shown.push_back(static_cast<std::uint32_t>(message));
+        return true;
+    });
     return shown;
 }
 

@@ -140,6 +140,13 @@ std::vector<std::uint32_t> filterMessages(const LogIndex& log, const TextMatcher
                                           const SearchProgress& progress = {},
                                           std::uint64_t blockBytes = kSearchBlockBytes);
 
+// The matching messages from first on, in list order: what a filter adds for the messages that
+// came when the log grew. Fails with SearchCancelled.
+std::vector<std::uint32_t> filterMessagesFrom(const LogIndex& log, const TextMatcher& matcher,
+                                              std::size_t first,
+                                              const SearchProgress& progress = {},
+                                              std::uint64_t blockBytes = kSearchBlockBytes);
+
 // Whether the summary line of message i matches.
 bool summaryLineMatches(const LogIndex& log, const TextMatcher& matcher, std::size_t i);
 

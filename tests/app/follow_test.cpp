@@ -1,13 +1,16 @@
 #include <QAction>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app_test_support.h"
 #include "flow/flow_chart_view.h"
@@ -39,6 +42,50 @@ void appendFromAnotherProcess(const QString& path, const QStringList& pieces) {
     QProcess::startDetached("sh", {"-c", script, path});
 }
 
+// Runs a shell command line as another process and waits for it; $0 is the log, $1 the other
+// file.
+void runOnLog(const QString& log, const QString& command, const QString& other = {}) {
+    QProcess shell;
+    shell.start("sh", {"-c", command, log, other});
+    QVERIFY(shell.waitForFinished(20000));
+    QCOMPARE(shell.exitCode(), 0);
+}
+
+// Cancels each load whose progress window opens while cancelling is on.
+class LoadCanceller : public QObject {
+public:
+    LoadCanceller() { qApp->installEventFilter(this); }
+    ~LoadCanceller() override { qApp->removeEventFilter(this); }
+
+    bool cancelling = true;
+    int cancelled = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == "LoadProgress") {
+            // A window may be shown more than once; each load is cancelled once.
+            if (auto* progress = qobject_cast<QProgressDialog*>(watched);
+                progress && cancelling && !progress->wasCanceled()) {
+                ++cancelled;
+                progress->cancel();
+            }
+        }
+        return false;
+    }
+};
+
+// The windows started, with the log at path open.
+std::unique_ptr<Windows> startWith(const AppFixture& fixture, const QString& path) {
+    auto windows = fixture.start();
+    windows->formLog->OpenFile(path);
+    return windows;
+}
+
+int selectedRow(const QListView* list) {
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.first().row() : -1;
+}
+
 }  // namespace
 
 // A log that changes on disk while it is open.
@@ -48,7 +95,12 @@ private slots:
     void growthFromAnotherProcessIsListed();
     void followShowsTheLastMessageUntilTheUserChoosesAnother();
     void aRewrittenLogIsReloaded();
-    void aFilteredListKeepsItsRowsAndChoiceWhileTheLogGrows();
+    void aFilteredListTakesEachNewMatchAndKeepsItsChoice();
+    void everyChoiceOfTheUserEndsFollowing();
+    void aResultLineReachesAMessageThatCameAfterTheLoad();
+    void aReloadCanBeCancelledUntilTheUserAsksForIt();
+    void aRewriteInSmallPiecesReloadsKeepingTheSelectedMessage();
+    void aReloadKeepsTheFilterFollowAndTheSelectedMessage();
 };
 
 void FollowTest::growthFromAnotherProcessIsListed() {
@@ -121,7 +173,7 @@ void FollowTest::aRewrittenLogIsReloaded() {
     QCOMPARE(list->selectionModel()->selectedRows().first().row(), 1);
 }
 
-void FollowTest::aFilteredListKeepsItsRowsAndChoiceWhileTheLogGrows() {
+void FollowTest::aFilteredListTakesEachNewMatchAndKeepsItsChoice() {
     AppFixture fixture;
     const QString log = fixture.writeLog(
         "a.log", logText({numberedMessage(1), numberedMessage(2), numberedMessage(3)}));
@@ -139,34 +191,262 @@ void FollowTest::aFilteredListKeepsItsRowsAndChoiceWhileTheLogGrows() {
     QTest::keyClick(filterText, Qt::Key_Return);
     QCOMPARE(position->text(), QString("message 2 of 3, 1 shown"));
 
-    // The new messages, one of them a match, leave the filtered rows and the choice alone.
+    // Of the new messages the match is listed at the end; the choice stays.
     appendFromAnotherProcess(log, {QString::fromStdString(messageText(4) + messageText(2))});
-    QTRY_COMPARE_WITH_TIMEOUT(position->text(), QString("message 2 of 5, 1 shown"), 5000);
-    QCOMPARE(list->model()->rowCount(), 1);
-    QVERIFY(list->model()->index(0, 0).data().toString().startsWith("12:00:02.000"));
-    QCOMPARE(list->selectionModel()->selectedRows().first().row(), 0);
-    QVERIFY(top->toPlainText().contains("SAPI    | 2"));
-    QCOMPARE(flow->chartRows()->rowCount(), 1u);
-    QTRY_COMPARE(flow->chart()->currentRow(), std::optional<std::size_t>(0));
-    // Set again, the filter finds the new match at the end.
-    QTest::keyClick(filterText, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(position->text(), QString("message 2 of 5, 2 shown"), 5000);
     QCOMPARE(list->model()->rowCount(), 2);
     QVERIFY(list->model()->index(1, 0).data().toString().startsWith("12:00:02.000"));
     QCOMPARE(form->messageFilter().messageAt(1), 4u);
     QCOMPARE(list->selectionModel()->selectedRows().first().row(), 0);
+    QVERIFY(top->toPlainText().contains("SAPI    | 2"));
+    QTRY_COMPARE(flow->chartRows()->rowCount(), 2u);
+    QTRY_COMPARE(flow->chart()->currentRow(), std::optional<std::size_t>(0));
+
+    // A message that comes in pieces is matched once it is whole.
+    const std::string third = messageText(2);
+    const std::size_t cut = third.find("SAPI");
+    appendFromAnotherProcess(log, {QString::fromStdString(third.substr(0, cut)),
+                                   QString::fromStdString(third.substr(cut))});
+    QTRY_COMPARE_WITH_TIMEOUT(position->text(), QString("message 2 of 6, 3 shown"), 5000);
+    QCOMPARE(form->messageFilter().messageAt(2), 5u);
 
     // Without a filter the next messages end the list, after the choice, which stays.
     QTest::keyClick(filterText, Qt::Key_Escape);
-    QCOMPARE(list->model()->rowCount(), 5);
+    QCOMPARE(list->model()->rowCount(), 6);
     QCOMPARE(list->selectionModel()->selectedRows().first().row(), 1);
     appendFromAnotherProcess(log, {QString::fromStdString(messageText(6))});
-    QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 6, 5000);
-    QVERIFY(list->model()->index(5, 0).data().toString().startsWith("12:00:06.000"));
-    QVERIFY(list->model()->index(4, 0).data().toString().startsWith("12:00:02.000"));
+    QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 7, 5000);
+    QVERIFY(list->model()->index(6, 0).data().toString().startsWith("12:00:06.000"));
     QCOMPARE(list->selectionModel()->selectedRows().first().row(), 1);
-    QCOMPARE(position->text(), QString("message 2 of 6"));
-    QCOMPARE(flow->chartRows()->rowCount(), 6u);
+    QCOMPARE(position->text(), QString("message 2 of 7"));
+    QCOMPARE(flow->chartRows()->rowCount(), 7u);
     QTRY_COMPARE(flow->chart()->currentRow(), std::optional<std::size_t>(1));
+}
+
+// Find Next, Go to, the flow chart, a result line and opening a log each end following, and the
+// toggle shows it; following with a filter set selects the newest shown message in its row.
+void FollowTest::everyChoiceOfTheUserEndsFollowing() {
+    AppFixture fixture;
+    const QString log = fixture.writeLog(
+        "a.log", logText({numberedMessage(1), numberedMessage(2), numberedMessage(3)}));
+    auto windows = fixture.start();
+    TFormLog* form = windows->formLog.get();
+    ModalAnswerer answerer{[](QWidget* modal) {
+        if (auto* box = qobject_cast<QInputDialog*>(modal)) {
+            box->setTextValue("#1");
+            box->accept();
+        }
+    }};
+    form->OpenFile(log);
+    auto* list = child<QListView>(form, "ListBox1");
+    auto* follow = child<QAction>(form, "mnuFollow");
+    child<QLineEdit>(child<QDialog>(form, "FindDialog1"), "FindText")->setText("SAPI    | 1");
+    const std::pair<const char*, std::function<void()>> choices[] = {
+        {"Find next", [&] { child<QAction>(form, "FindNext1")->trigger(); }},
+        {"Go to", [&] { child<QAction>(form, "GoTo1")->trigger(); }},
+        {"flow chart", [&] { emit child<TFormFlow>(form, "FormFlow")->messageChosen(0); }},
+        {"result line", [&] { emit windows->formAwkResult->timeKeyChosen("12:00:01.000"); }},
+        // What File > Recent logs and Open do.
+        {"opening a log", [&] { form->OpenFile(log); }},
+    };
+    int next = 4;
+    for (const auto& [name, choose] : choices) {
+        follow->setChecked(true);
+        QCOMPARE(selectedRow(list), list->model()->rowCount() - 1);
+        choose();
+        QVERIFY2(!follow->isChecked(), name);
+        QCOMPARE(selectedRow(list), 0);
+        appendFromAnotherProcess(log, {QString::fromStdString(messageText(next))});
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), next, 5000);
+        QVERIFY2(selectedRow(list) == 0, name);
+        ++next;
+    }
+
+    auto* filterText = child<QLineEdit>(form, "FilterText");
+    child<QAction>(form, "FilterMessages1")->trigger();
+    filterText->setText("SAPI    | 2");
+    QTest::keyClick(filterText, Qt::Key_Return);
+    QCOMPARE(list->model()->rowCount(), 1);
+    follow->setChecked(true);
+    appendFromAnotherProcess(
+        log, {QString::fromStdString(messageText(3) + messageText(2) + messageText(4))});
+    QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 2, 5000);
+    QTRY_COMPARE(selectedRow(list), 1);
+    QCOMPARE(form->messageFilter().messageAt(1), static_cast<std::size_t>(next));
+    QVERIFY(child<QPlainTextEdit>(form, "RichEdit1")->toPlainText().contains("SAPI    | 2"));
+    QVERIFY(follow->isChecked());
+}
+
+// The link from a result line knows the messages that came after the log was loaded.
+void FollowTest::aResultLineReachesAMessageThatCameAfterTheLoad() {
+    AppFixture fixture;
+    const QString log =
+        fixture.writeLog("a.log", logText({numberedMessage(1), numberedMessage(2)}));
+    const auto windows = startWith(fixture, log);
+    auto* list = child<QListView>(windows->formLog.get(), "ListBox1");
+    emit windows->formAwkResult->timeKeyChosen("12:00:02.000");
+    QCOMPARE(selectedRow(list), 1);
+
+    appendFromAnotherProcess(log, {QString::fromStdString(messageText(9))});
+    QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 3, 5000);
+    emit windows->formAwkResult->timeKeyChosen("12:00:09.000");
+    QCOMPARE(selectedRow(list), 2);
+    emit windows->formAwkResult->timeKeyChosen("12:00:01.000");
+    QCOMPARE(selectedRow(list), 0);
+}
+
+// A cancelled reload keeps what is shown and says so; no reload starts by itself until the file
+// changes again, and File > Reload (F5) reloads at once.
+void FollowTest::aReloadCanBeCancelledUntilTheUserAsksForIt() {
+    AppFixture fixture;
+    const QString log = fixture.writeLog(
+        "a.log", logText({numberedMessage(1), numberedMessage(2), numberedMessage(3)}));
+    auto windows = fixture.start();
+    TFormLog* form = windows->formLog.get();
+    form->setProgressDelay(std::chrono::milliseconds(0));
+    LoadCanceller canceller;
+    canceller.cancelling = false;
+    form->OpenFile(log);
+    canceller.cancelling = true;
+    auto* list = child<QListView>(form, "ListBox1");
+    auto* status = child<QStatusBar>(form, "StatusBar");
+    auto* reload = child<QAction>(form, "FileReload1");
+    QCOMPARE(reload->text(), QString("Reload"));
+    QCOMPARE(reload->shortcut(), QKeySequence(Qt::Key_F5));
+    QCOMPARE(child<QAction>(form, "FileReloadItem")->text(), QString("Reload"));
+    QTest::keyClick(list, Qt::Key_Down);
+
+    std::filesystem::rename(
+        fixture.writeLog("b.log", logText({numberedMessage(7), numberedMessage(8)})).toStdString(),
+        log.toStdString());
+    const QString declined("The log changed on disk; showing the earlier version. Reload with F5.");
+    QTRY_COMPARE_WITH_TIMEOUT(status->currentMessage(), declined, 5000);
+    QTest::qWait(2500);
+    QCOMPARE(canceller.cancelled, 1);
+    QCOMPARE(status->currentMessage(), declined);
+    QCOMPARE(list->model()->rowCount(), 3);
+    QVERIFY(list->model()->index(0, 0).data().toString().startsWith("12:00:01.000"));
+    QCOMPARE(selectedRow(list), 1);
+
+    canceller.cancelling = false;
+    reload->trigger();
+    QCOMPARE(status->currentMessage(), QString("The log changed on disk and was reloaded"));
+    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(selectedRow(list), 1);
+
+    // Declined again, then the file changes once more: that change is loaded by itself.
+    canceller.cancelling = true;
+    std::filesystem::rename(fixture.writeLog("c.log", logText({numberedMessage(5)})).toStdString(),
+                            log.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(status->currentMessage(), declined, 5000);
+    canceller.cancelling = false;
+    appendFromAnotherProcess(log, {QString::fromStdString(messageText(6))});
+    QTRY_VERIFY_WITH_TIMEOUT(
+        list->model()->index(0, 0).data().toString().startsWith("12:00:05.000"), 5000);
+    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(canceller.cancelled, 2);
+}
+
+// Another log written over the open one in pieces of 512 bytes, as dd does with conv=notrunc:
+// the viewer reloads as the pieces come, never reports an error, keeps the selected message
+// number and ends with the new log.
+void FollowTest::aRewriteInSmallPiecesReloadsKeepingTheSelectedMessage() {
+    AppFixture fixture;
+    std::vector<TestMessage> before;
+    std::vector<TestMessage> after;
+    for (int k = 0; k < 30000; ++k) {
+        before.push_back(numberedMessage(k % 10));
+        after.push_back(numberedMessage((k + 5) % 10));
+    }
+    after.push_back(numberedMessage(9));
+    const QString log = fixture.writeLog("a.log", logText(before));
+    const QString newer = fixture.writeLog("new.log", logText(after));
+    auto windows = fixture.start();
+    TFormLog* form = windows->formLog.get();
+    ModalAnswerer answerer;
+    form->OpenFile(log);
+    auto* list = child<QListView>(form, "ListBox1");
+    list->setCurrentIndex(list->model()->index(6, 0));
+    QCOMPARE(selectedRow(list), 6);
+
+    QProcess dd;
+    dd.start("sh", {"-c", "dd if=\"$1\" of=\"$0\" bs=512 conv=notrunc status=none", log, newer});
+    QTRY_VERIFY_WITH_TIMEOUT(dd.state() == QProcess::NotRunning, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), static_cast<int>(after.size()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        child<QPlainTextEdit>(form, "RichEdit1")->toPlainText().contains("SAPI    | 1"), 5000);
+    QCOMPARE(selectedRow(list), 6);
+    QVERIFY(list->model()->index(0, 0).data().toString().startsWith("12:00:05.000"));
+    for (const ShownBox& box : answerer.boxes()) {
+        QFAIL(qPrintable("a box was shown: " + box.text));
+    }
+}
+
+// A reload keeps the filter (applied to the new text), Follow, and the selected message number,
+// or the last message when that number is gone; the position is always named. A deleted log
+// stays, and the status bar says it is gone.
+void FollowTest::aReloadKeepsTheFilterFollowAndTheSelectedMessage() {
+    const std::vector<TestMessage> five = {numberedMessage(1), numberedMessage(2),
+                                           numberedMessage(3), numberedMessage(2),
+                                           numberedMessage(5)};
+    enum class Setting { Filter, Follow, LastSelected, Deleted };
+    for (const Setting setting :
+         {Setting::Filter, Setting::Follow, Setting::LastSelected, Setting::Deleted}) {
+        const QString name = QString::number(static_cast<int>(setting));
+        AppFixture fixture;
+        const QString log = fixture.writeLog("a.log", logText(five));
+        const QString shorter = fixture.writeLog(
+            "b.log", logText({numberedMessage(2), numberedMessage(2), numberedMessage(3)}));
+        auto windows = fixture.start();
+        TFormLog* form = windows->formLog.get();
+        ModalAnswerer answerer;
+        form->OpenFile(log);
+        auto* list = child<QListView>(form, "ListBox1");
+        auto* status = child<QStatusBar>(form, "StatusBar");
+        auto* position = child<QLabel>(form, "MessagePosition");
+        auto* follow = child<QAction>(form, "mnuFollow");
+        switch (setting) {
+            case Setting::Filter: {
+                list->setCurrentIndex(list->model()->index(3, 0));
+                child<QAction>(form, "FilterMessages1")->trigger();
+                auto* filterText = child<QLineEdit>(form, "FilterText");
+                filterText->setText("SAPI    | 2");
+                QTest::keyClick(filterText, Qt::Key_Return);
+                QCOMPARE(position->text(), QString("message 4 of 5, 2 shown"));
+                // Cut short to its first four messages.
+                runOnLog(log, QString("truncate -s %1 \"$0\"")
+                                  .arg(logText({five.begin(), five.begin() + 4}).size()));
+                QTRY_COMPARE_WITH_TIMEOUT(position->text(), QString("message 4 of 4, 2 shown"),
+                                          5000);
+                QVERIFY(child<QWidget>(form, "FilterBar")->isVisible());
+                QCOMPARE(selectedRow(list), 1);
+                break;
+            }
+            case Setting::Follow:
+                follow->setChecked(true);
+                // Cut to nothing, then written anew in place.
+                runOnLog(log, "truncate -s 0 \"$0\" && sleep 0.3 && cat \"$1\" >> \"$0\"", shorter);
+                break;
+            case Setting::LastSelected:
+                list->setCurrentIndex(list->model()->index(4, 0));
+                std::filesystem::rename(shorter.toStdString(), log.toStdString());
+                break;
+            case Setting::Deleted:
+                std::filesystem::remove(log.toStdString());
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    status->currentMessage(),
+                    QString("The log was deleted on disk; showing what was read"), 5000);
+                QCOMPARE(list->model()->rowCount(), 5);
+                continue;
+        }
+        if (setting != Setting::Filter) {
+            QTRY_COMPARE_WITH_TIMEOUT(position->text(), QString("message 3 of 3"), 5000);
+            QCOMPARE(selectedRow(list), 2);
+            QCOMPARE(follow->isChecked(), setting == Setting::Follow);
+        }
+        QCOMPARE(status->currentMessage(), QString("The log changed on disk and was reloaded"));
+        QVERIFY2(answerer.boxes().empty(), qPrintable(name));
+    }
 }
 
 QTEST_MAIN(FollowTest)

@@ -2,6 +2,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QtTest>
 #include <algorithm>
 #include <fstream>
@@ -66,7 +67,7 @@ private slots:
     void bottomPaneComesBackWithItsHeight();
     void timeKeyFromResultWindowSelectsFirstMatch();
     void choosingMessageSelectsResultLineWithoutJumpingBack();
-    void changedFileIsReported();
+    void changedFileIsReloaded();
     void runStartEmptiesMiddlePane();
     void splitterResizesOnlyItsPaneAndTheMiddle_data();
     void splitterResizesOnlyItsPaneAndTheMiddle();
@@ -300,7 +301,9 @@ void MessageViewTest::choosingMessageSelectsResultLineWithoutJumpingBack() {
     QVERIFY(answerer.boxes().empty());
 }
 
-void MessageViewTest::changedFileIsReported() {
+// A message whose bytes changed on disk is not shown from them and reported as an error: the
+// log is read again, as it is now.
+void MessageViewTest::changedFileIsReloaded() {
     AppFixture fixture;
     const std::string text = logText(layeredMessages());
     const QString log = fixture.writeLog("a.log", text);
@@ -308,13 +311,15 @@ void MessageViewTest::changedFileIsReported() {
     MessageView view(windows->formLog.get());
     windows->formLog->OpenFile(log);
 
-    std::ofstream(log.toStdString(), std::ios::binary) << text.substr(0, text.size() / 2);
+    const std::string firstTwo = logText({layeredMessages()[0], layeredMessages()[1]});
+    std::ofstream(log.toStdString(), std::ios::binary) << firstTwo;
     ModalAnswerer answerer;
     QTest::keyClick(view.list, Qt::Key_Down);
-    QCOMPARE(answerer.boxes().size(), std::size_t{1});
-    QCOMPARE(answerer.boxes().front().title, QString("Veltrace for K1205"));
-    QCOMPARE(answerer.boxes().front().icon, QMessageBox::Critical);
-    QVERIFY(answerer.boxes().front().text.contains("has changed"));
+    QTRY_COMPARE(child<QStatusBar>(windows->formLog.get(), "StatusBar")->currentMessage(),
+                 QString("The log changed on disk and was reloaded"));
+    QCOMPARE(view.list->model()->rowCount(), 2);
+    QVERIFY(view.shows(1));
+    QVERIFY(answerer.boxes().empty());
     QVERIFY(windows->formLog->isVisible());
 }
 

@@ -144,6 +144,84 @@ TEST_F(LogGrowthTest, OtherChangesAreToldFromGrowth) {
     }
 }
 
+// Rewrites that a look at the size and time alone, or at the last bytes alone, would miss: a
+// longer, different log copied over the open one, a byte changed far from the end with a later
+// time stamp, and a same-size rewrite within the time stamp's tick (its time set back to the one
+// seen). Each is a rewrite, and no row is read from the foreign bytes.
+TEST_F(LogGrowthTest, RewritesThatLookLikeGrowthOrNothingAreRewrites) {
+    for (int k = 1; k <= 12; ++k) {
+        append("=BITM= " + std::to_string(k) + "\r\nframe\r\n 10:00:0" + std::to_string(k % 10) +
+               ".000  NT  1  0  0  A  x\r\nLAPD (=a)\r\nend\r\n");
+    }
+    const std::string original = text_;
+    ASSERT_GT(original.size(), 600u);
+    enum class Change { LongerCopy, ByteFarFromEnd, SameSizeSameTime };
+    for (const Change change :
+         {Change::LongerCopy, Change::ByteFarFromEnd, Change::SameSizeSameTime}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        dir_.write("log.txt", original);
+        const LogIndex log = LogIndex::load(path_);
+        struct stat seen {};
+        ASSERT_EQ(::stat(path_.c_str(), &seen), 0);
+        const ino_t inode = seen.st_ino;
+        switch (change) {
+            case Change::LongerCopy: {
+                // Written over the open file (same inode): cut to nothing, then the new bytes.
+                std::string longer = original;
+                std::replace(longer.begin(), longer.end(), 'A', 'B');
+                std::ofstream(path_, std::ios::binary | std::ios::trunc) << longer << longer;
+                break;
+            }
+            case Change::ByteFarFromEnd: {
+                std::fstream file(path_, std::ios::binary | std::ios::in | std::ios::out);
+                file.seekp(static_cast<std::streamoff>(original.size() - 300));
+                file.put('#');
+                file.close();
+                const timespec later[2] = {{0, UTIME_OMIT}, {seen.st_mtim.tv_sec + 5, 0}};
+                ::utimensat(AT_FDCWD, path_.c_str(), later, 0);
+                break;
+            }
+            case Change::SameSizeSameTime: {
+                std::string foreign = original;
+                std::replace(foreign.begin(), foreign.end(), 'A', 'Z');
+                std::fstream(path_, std::ios::binary | std::ios::in | std::ios::out) << foreign;
+                const timespec same[2] = {{0, UTIME_OMIT}, seen.st_mtim};
+                ::utimensat(AT_FDCWD, path_.c_str(), same, 0);
+                break;
+            }
+        }
+        struct stat now {};
+        ASSERT_EQ(::stat(path_.c_str(), &now), 0);
+        ASSERT_EQ(now.st_ino, inode);
+        EXPECT_EQ(log.fileChange(), LogIndex::FileChange::Rewritten);
+        EXPECT_THROW(log.rowText(change == Change::ByteFarFromEnd ? 0 : 11), FileChanged);
+    }
+}
+
+// An extension that fails part way, here cancelled after its first block, leaves the index
+// as it was; the next one takes the growth whole.
+TEST_F(LogGrowthTest, AFailedExtensionLeavesTheIndexAsItWas) {
+    append("=BITM= 1\r\nframe\r\n 10:00:00.000  NT  1  0  0  A  x\r\nLAPD (=a)\r\n");
+    LogIndex log = LogIndex::load(path_);
+    const Reading before = readingOf(log);
+    const std::uint64_t lines = log.lineCount();
+    const std::uint64_t textEnd = log.textEnd();
+    std::string growth = "  more | of the first message\r\n";
+    for (int k = 2; k < 2000; ++k) {
+        growth +=
+            "=BITM= " + std::to_string(k) + "\r\nframe\r\n 10:00:01.000  TE  2  0  0  B  x\r\n";
+    }
+    append(growth);
+    EXPECT_THROW(log.extend([](std::uint64_t, std::uint64_t) { return false; }), LoadCancelled);
+    EXPECT_EQ(readingOf(log), before);
+    EXPECT_EQ(log.lineCount(), lines);
+    EXPECT_EQ(log.textEnd(), textEnd);
+    EXPECT_EQ(log.fileChange(), LogIndex::FileChange::Grown);
+
+    EXPECT_EQ(log.extend(), 0u);
+    EXPECT_EQ(readingOf(log), freshReading(text_));
+}
+
 // A file that grows while it is read is indexed as far as it reached when it was opened, so the
 // command line tool prints a consistent prefix; the viewer takes the rest as growth.
 TEST_F(LogGrowthTest, ALoadIndexesWhatWasThereWhenItStarted) {
