@@ -267,14 +267,22 @@ void TFormLog::GoToExecute() {
             return;
         case veltrace::GoToTarget::Kind::Time: {
             std::optional<std::size_t> found;
+            std::optional<std::size_t> firstShown;
+            veltrace::TimeSeek seek(target.time);
             log().forEachRow(0, [&](std::size_t message, const veltrace::SummaryRow& row) {
-                if (messageFilter_->rowOf(message) &&
-                    veltrace::timeIsAtOrAfter(veltrace::rowTimeKey(row), target.time)) {
+                const bool shown = messageFilter_->rowOf(message).has_value();
+                if (shown && !firstShown) {
+                    firstShown = message;
+                }
+                if (seek.atOrAfter(veltrace::rowTimeKey(row)) && shown) {
                     found = message;
                     return false;
                 }
                 return true;
             });
+            if (!found && seek.beforeTheLog()) {
+                found = firstShown;
+            }
             if (!found) {
                 showInformation(
                     this, "GoToMissing",
