@@ -11,13 +11,6 @@
 #include "flow/flow_drawing.h"
 #include "flow/qt_flow_painter.h"
 
-namespace {
-
-// The lanes known as soon as a chart opens: those of its first rows.
-constexpr std::size_t kRowsLearntAtOnce = 2000;
-
-}  // namespace
-
 FlowChartView::FlowChartView(QWidget* parent)
     : QAbstractScrollArea(parent), font_(veltrace::flowFont()) {
     setObjectName("FlowChart");
@@ -35,8 +28,7 @@ void FlowChartView::setChart(const veltrace::LogIndex* log, const veltrace::Flow
     if (log_ != nullptr) {
         geometry_ = veltrace::flowGeometry(*log_, veltrace::flowCharWidth(font_));
         if (rows_ != nullptr && lanes_ != nullptr) {
-            veltrace::learnFlowLanes(
-                {*log_, *rows_, 0, std::min(rows_->rowCount(), kRowsLearntAtOnce)}, *lanes_);
+            veltrace::learnOpeningLanes(*log_, *rows_, *lanes_);
         }
     }
     verticalScrollBar()->setValue(0);

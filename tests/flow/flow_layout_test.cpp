@@ -124,12 +124,13 @@ TEST(LaneSetTest, LanesPerTeiStandTogetherAndGroupMessagesGoToEveryLaneOfTheOthe
     for (const FlowMessage& message : messages) {
         lanes.learn(message);
     }
+    // Each TEI's two lanes face each other across the middle, the group TEI's outermost.
     EXPECT_EQ(laneNames(lanes),
-              (std::vector<std::string>{"TE 127", "TE 64", "TE 65", "NT 127", "NT 64", "NT 65"}));
-    EXPECT_EQ(lanes.place(messages[2]).sender, 1);
-    EXPECT_EQ(lanes.place(messages[2]).receivers, std::vector<int>{4});
-    EXPECT_EQ(lanes.place(messages[4]).receivers, std::vector<int>{5});
-    EXPECT_EQ(lanes.place(messages[5]).sender, 3);
+              (std::vector<std::string>{"TE 127", "TE 65", "TE 64", "NT 64", "NT 65", "NT 127"}));
+    EXPECT_EQ(lanes.place(messages[2]).sender, 2);
+    EXPECT_EQ(lanes.place(messages[2]).receivers, std::vector<int>{3});
+    EXPECT_EQ(lanes.place(messages[4]).receivers, std::vector<int>{4});
+    EXPECT_EQ(lanes.place(messages[5]).sender, 5);
     EXPECT_EQ(lanes.place(messages[5]).receivers, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(lanes.place(messages[0]).receivers, (std::vector<int>{3, 4, 5}));
 }
@@ -139,8 +140,8 @@ TEST(LaneSetTest, AnEarlierTeiGetsItsCounterpartWhenTheSecondPartyAppears) {
     const FlowMessage first = parsed(" 1  TE  64  0  3  LAPD  SABME  x");
     lanes.learn(first);
     lanes.learn(parsed(" 2  NT  65  0  3  LAPD  UA  x"));
-    EXPECT_EQ(laneNames(lanes), (std::vector<std::string>{"TE 64", "TE 65", "NT 65", "NT 64"}));
-    EXPECT_EQ(lanes.place(first).receivers, std::vector<int>{3});
+    EXPECT_EQ(laneNames(lanes), (std::vector<std::string>{"TE 65", "TE 64", "NT 64", "NT 65"}));
+    EXPECT_EQ(lanes.place(first).receivers, std::vector<int>{2});
 }
 
 TEST(FlowRowSourceTest, NearestRowOfAMessage) {
@@ -214,9 +215,11 @@ TEST_F(FlowLogTest, SvgHasOneGroupPerLaneAndPerMessage) {
     };
     EXPECT_EQ(count("<g class=\"lane\" data-name=\"TE\">"), 1u);
     EXPECT_EQ(count("<g class=\"lane\" data-name=\"NT\">"), 1u);
-    EXPECT_EQ(count("<g class=\"message\" data-row=\"0\">"), 1u);
-    EXPECT_EQ(count("<g class=\"message\" data-row=\"1\">"), 0u);
-    EXPECT_EQ(count("<g class=\"message\" data-row=\"2\">"), 1u);
+    // Messages as people number them, and their index for programs.
+    EXPECT_EQ(count("<g class=\"message\" data-message=\"1\" data-index=\"0\">"), 1u);
+    EXPECT_EQ(count("data-message=\"2\""), 0u);
+    EXPECT_EQ(count("<g class=\"message\" data-message=\"3\" data-index=\"2\">"), 1u);
+    EXPECT_EQ(count("text-anchor=\"end\" fill=\"#505050\" xml:space=\"preserve\">3</text>"), 1u);
     EXPECT_EQ(count("<g "), count("</g>"));
     EXPECT_NE(svg.find(">LAPD I Q.931 ALERTING</text>"), std::string::npos);
     EXPECT_TRUE(svg.starts_with("<?xml"));

@@ -351,7 +351,7 @@ void FlowWindowTest::longUnfilteredChartExportsThePageAroundTheSelection() {
     QCOMPARE(scope.first, 500u);
     QCOMPARE(scope.last, 2500u);
     QCOMPARE(scope.description,
-             QString("the 2000 messages around the selected one, rows 500 to 2499 of 2500"));
+             QString("the 2000 messages around the selected one, rows 501 to 2500 of 2500"));
     const QString text = fixture.programFolder() + "page.txt";
     view.flow->saveText(text);
     QCOMPARE(readText(text).count('\n'), 2000);
@@ -378,7 +378,7 @@ void FlowWindowTest::svgOfTheLayoutIsValidXml() {
     QXmlStreamReader reader(QByteArray(text, static_cast<qsizetype>(size)));
     std::free(text);
     QStringList lanesSeen;
-    QStringList messageRows;
+    QStringList messageNumbers;
     QStringList texts;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement) {
@@ -388,14 +388,15 @@ void FlowWindowTest::svgOfTheLayoutIsValidXml() {
         if (reader.name() == u"g" && attributes.value("class") == u"lane") {
             lanesSeen << attributes.value("data-name").toString();
         } else if (reader.name() == u"g" && attributes.value("class") == u"message") {
-            messageRows << attributes.value("data-row").toString();
+            messageNumbers << attributes.value("data-message").toString() + "/" +
+                                  attributes.value("data-index").toString();
         } else if (reader.name() == u"text") {
             texts << reader.readElementText();
         }
     }
     QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
     QCOMPARE(lanesSeen, QStringList({"T<E", "N>T"}));
-    QCOMPARE(messageRows, QStringList({"0", "1"}));
+    QCOMPARE(messageNumbers, QStringList({"1/0", "2/1"}));
     QVERIFY(texts.contains(QString::fromUtf8("LAPD I Q&931 \"SETUP\" caf\u00e9")));
 }
 
