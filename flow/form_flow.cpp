@@ -216,9 +216,9 @@ void TFormFlow::exportWith(const QString& caption, const QString& suffix, const 
     if (stale_ || log_ == nullptr) {
         return;
     }
-    const QString proposal = QDir(saveDialogFolder())
-                                 .filePath(veltrace::fromFilePath(log_->path()).section('/', -1) +
-                                           "_flow" + suffix);
+    const QString proposal =
+        QDir(saveDialogFolder())
+            .filePath(veltrace::fromFilePath(log_->path()).section('/', -1) + "_flow" + suffix);
     const QString path =
         chooseSaveFileName(caption + " - " + exportScope(picture).description, proposal, filter);
     if (!path.isEmpty()) {
