@@ -29,10 +29,19 @@ void FlowChartView::setChart(const veltrace::LogIndex* log, const veltrace::Flow
         geometry_ = veltrace::flowGeometry(*log_, veltrace::flowCharWidth(font_));
         if (rows_ != nullptr && lanes_ != nullptr) {
             veltrace::learnOpeningLanes(*log_, *rows_, *lanes_);
+            geometry_ = veltrace::fittedToLanes(geometry_, *lanes_);
         }
     }
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
+    updateScrollBars();
+    viewport()->update();
+}
+
+void FlowChartView::lanesChanged() {
+    if (lanes_ != nullptr) {
+        geometry_ = veltrace::fittedToLanes(geometry_, *lanes_);
+    }
     updateScrollBars();
     viewport()->update();
 }
@@ -111,6 +120,7 @@ void FlowChartView::paintEvent(QPaintEvent*) {
             shown.emplace_back(number, message);
         });
     if (lanesAdded) {
+        geometry_ = veltrace::fittedToLanes(geometry_, *lanes_);
         updateScrollBars();
     }
     veltrace::QtFlowPainter painter(qpainter, font_, false);

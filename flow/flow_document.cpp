@@ -51,9 +51,24 @@ FlowGeometry flowGeometry(const LogIndex& log, double charWidth) {
     return FlowGeometry::make(charWidth, log.messageCount());
 }
 
+FlowGeometry fittedToLanes(FlowGeometry geometry, const LaneSet& lanes) {
+    if (lanes.partyCount() != 2) {
+        geometry.edgeRoom = geometry.laneGap / 2;
+        return geometry;
+    }
+    std::size_t longestName = 0;
+    for (const FlowLane& lane : lanes.lanes()) {
+        longestName = std::max(longestName, lane.name.size());
+    }
+    geometry.edgeRoom = std::min(geometry.laneGap / 2,
+                                 static_cast<double>(longestName / 2 + 2) * geometry.charWidth);
+    return geometry;
+}
+
 void drawFlowDocument(const FlowStretch& stretch, const LaneSet& lanes,
-                      const FlowGeometry& geometry, std::optional<std::size_t> selectedRow,
+                      const FlowGeometry& unfitted, std::optional<std::size_t> selectedRow,
                       FlowPainter& painter, const FlowProgress& progress) {
+    const FlowGeometry geometry = fittedToLanes(unfitted, lanes);
     const std::size_t rows = stretch.last - stretch.first;
     const double width = geometry.width(lanes.lanes().size());
     const double height = geometry.rowTop(rows) + geometry.rowHeight / 2;

@@ -51,9 +51,14 @@ void learnOpeningLanes(const LogIndex& log, const FlowRowSource& rows, LaneSet& 
 // The geometry of a chart of log, for texts of charWidth pixels per character.
 FlowGeometry flowGeometry(const LogIndex& log, double charWidth);
 
-// Draws the stretch as one document: background, heading, lanes and one row per message, the
-// stretch's first row at the top. selectedRow, a chart row, stands on a band. Fails with
-// FlowWorkStopped when progress says stop.
+// geometry for these lanes: of two parties, whose messages are all arrows between their lanes,
+// the outer lanes stand close to the margins, with room for their names; otherwise each lane
+// keeps room for a box on either side.
+FlowGeometry fittedToLanes(FlowGeometry geometry, const LaneSet& lanes);
+
+// Draws the stretch as one document, in geometry fitted to the lanes: background, heading,
+// lanes and one row per message, the stretch's first row at the top. selectedRow, a chart row,
+// stands on a band. Fails with FlowWorkStopped when progress says stop.
 void drawFlowDocument(const FlowStretch& stretch, const LaneSet& lanes,
                       const FlowGeometry& geometry, std::optional<std::size_t> selectedRow,
                       FlowPainter& painter, const FlowProgress& progress = {});

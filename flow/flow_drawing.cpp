@@ -87,16 +87,16 @@ void drawFlowMessage(const LaneSet& lanes, const FlowGeometry& geometry, double 
 
     const FlowPlacement placement = lanes.place(message);
     const std::size_t laneCount = std::max<std::size_t>(lanes.lanes().size(), 1);
+    const double lanesLeft = geometry.lanesLeft() + geometry.charWidth;
+    const double lanesRight = geometry.lanesRight(laneCount) - geometry.charWidth;
     if (placement.sender < 0) {
-        drawLabelledBox(geometry, geometry.laneX(0) - geometry.laneGap / 2 + geometry.charWidth,
-                        geometry.laneX(static_cast<int>(laneCount) - 1) + geometry.laneGap / 2 -
-                            geometry.charWidth,
-                        top, message.label, ink, painter);
+        drawLabelledBox(geometry, lanesLeft, lanesRight, top, message.label, ink, painter);
     } else if (placement.receivers.empty()) {
         const double x = geometry.laneX(placement.sender);
-        drawLabelledBox(geometry, x - geometry.laneGap / 2 + geometry.charWidth,
-                        x + geometry.laneGap / 2 - geometry.charWidth, top, message.label, ink,
-                        painter);
+        drawLabelledBox(geometry,
+                        std::max(lanesLeft, x - geometry.laneGap / 2 + geometry.charWidth),
+                        std::min(lanesRight, x + geometry.laneGap / 2 - geometry.charWidth), top,
+                        message.label, ink, painter);
     } else {
         const double from = geometry.laneX(placement.sender);
         int low = placement.sender;

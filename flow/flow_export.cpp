@@ -61,7 +61,8 @@ void saveFlowSvg(const QString& path, const FlowStretch& stretch, const LaneSet&
 void saveFlowPng(const QString& path, const FlowStretch& stretch, const LaneSet& lanes,
                  const FlowProgress& progress) {
     const QFont font = flowFont();
-    const FlowGeometry geometry = flowGeometry(stretch.log, flowCharWidth(font));
+    const FlowGeometry geometry =
+        fittedToLanes(flowGeometry(stretch.log, flowCharWidth(font)), lanes);
     const QSize size(static_cast<int>(geometry.width(lanes.lanes().size()) + 0.5),
                      static_cast<int>(geometry.rowTop(stretch.last - stretch.first) +
                                       geometry.rowHeight / 2 + 0.5));

@@ -279,7 +279,7 @@ void TFormFlow::saveScope(const QString& path, bool picture, SaveFunction save) 
     // The chart shows these rows with the lanes the export drew them in.
     if (window && chartGeneration_ == chartGeneration) {
         lanes_ = std::move(lanes);
-        chart_->viewport()->update();
+        chart_->lanesChanged();
     }
 }
 
