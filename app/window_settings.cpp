@@ -47,6 +47,7 @@ WindowSettings::WindowSettings(const Windows& windows)
     formLog.installEventFilter(this);
     windows_.formAwkResult->installEventFilter(this);
     if (TFormFlow* flow = flowWindow(formLog)) {
+        flowWindow_ = flow;
         flow->installEventFilter(this);
     }
     restore();
@@ -55,7 +56,7 @@ WindowSettings::WindowSettings(const Windows& windows)
 bool WindowSettings::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windows_.formAwkResult.get() && event->type() == QEvent::Show) {
         resultWindowShown_ = true;
-    } else if (watched == flowWindow(*windows_.formLog) && event->type() == QEvent::Show) {
+    } else if (watched == flowWindow_ && event->type() == QEvent::Show) {
         flowWindowShown_ = true;
     } else if (watched == windows_.formLog.get() && event->type() == QEvent::Close) {
         save();

@@ -28,5 +28,6 @@ private:
     const Windows& windows_;
     bool resultWindowShown_ = false;
     bool flowWindowShown_ = false;
+    const QObject* flowWindow_ = nullptr;  // only told apart from other windows' events
     QString openFolder_;
 };
