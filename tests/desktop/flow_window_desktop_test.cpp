@@ -2,6 +2,7 @@
 // frame and the place are the window manager's.
 #include <QAction>
 #include <QDir>
+#include <QListView>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -65,8 +66,18 @@ private slots:
             qPrintable(QString::number(chart->viewport()->width())));
         screenshot(flow->screen(), "-flow");
 
-        flow->findChild<QAction*>("mnuTeiLanes")->setChecked(true);
+        // A call's layer 3 ladder with one of its messages chosen in the list.
         flow->findChild<QAction*>("mnuHideLayer2")->setChecked(true);
+        auto* list = main->findChild<QListView*>("ListBox1");
+        list->setCurrentIndex(list->model()->index(29, 0));
+        QTest::qWait(500);
+        QCOMPARE(chart->currentRow().has_value(), true);
+        const QString path = qEnvironmentVariable("VELTRACE_SCREENSHOT");
+        if (!path.isEmpty()) {
+            flow->grab().save(path + "-flow-window.png");
+        }
+
+        flow->findChild<QAction*>("mnuTeiLanes")->setChecked(true);
         QTest::qWait(500);
         screenshot(flow->screen(), "-flow-tei-lanes");
     }
