@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QXmlStreamReader>
@@ -149,6 +150,7 @@ private slots:
     void commandLineDrawsThePictureTheWindowShows();
     void stoppedExportLeavesNoFileUnderTheName();
     void saveDialogStartsInTheLastSaveFolderOrTheLogsOrHome();
+    void longExportIsCancelledOrStoppedByANewLogWithoutAFile();
 };
 
 void FlowWindowTest::actionSitsInOptionsMenuAndToolBar() {
@@ -520,6 +522,52 @@ void FlowWindowTest::saveDialogStartsInTheLastSaveFolderOrTheLogsOrHome() {
     QCOMPARE(view.flow->saveDialogFolder(), logFolder);
     QCOMPARE(veltrace::saveStartFolder({}, {}), QDir::homePath());
     QCOMPARE(veltrace::saveStartFolder(saved, "/nonexistent/folder/x.log"), QDir::homePath());
+}
+
+void FlowWindowTest::longExportIsCancelledOrStoppedByANewLogWithoutAFile() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    FlowWindow view(windows->formLog.get());
+    windows->formLog->OpenFile(fixture.writeLog("long.log", logText(callMessages(60000))));
+    const QString other = fixture.writeLog("other.log", logText(callMessages(3)));
+    view.open();
+    view.filterList("SETUP");  // a filtered list is exported whole
+    const QString svg = fixture.programFolder() + "long.svg";
+
+    // Once the progress window is up, act on it from the event loop the export keeps running.
+    auto whenProgressShows = [&](const std::function<void(QProgressDialog*)>& act) {
+        auto* poll = new QTimer(view.flow);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act, flow = view.flow] {
+            if (auto* dialog = flow->findChild<QProgressDialog*>("ExportProgress")) {
+                poll->deleteLater();
+                poll->stop();
+                act(dialog);
+            }
+        });
+        poll->start(20);
+    };
+    bool cancelled = false;
+    whenProgressShows([&](QProgressDialog* dialog) {
+        cancelled = true;
+        dialog->cancel();
+    });
+    view.flow->saveSvg(svg);
+    QVERIFY(cancelled);
+    QVERIFY(!QFileInfo::exists(svg));
+
+    // The log replaced under the running export: it stops before reading the freed one.
+    whenProgressShows([&](QProgressDialog*) { windows->formLog->OpenFile(other); });
+    QString stopped;
+    try {
+        view.flow->saveSvg(svg);
+    } catch (const veltrace::Error& error) {
+        stopped = QString::fromUtf8(error.what());
+    }
+    QCOMPARE(stopped, QString("The log changed while the chart was saved; nothing was saved"));
+    QVERIFY(!QFileInfo::exists(svg));
+    QCOMPARE(
+        QDir(fixture.programFolder()).entryList({"*.svg*", ".*svg*"}, QDir::Files | QDir::Hidden),
+        QStringList());
 }
 
 QTEST_MAIN(FlowWindowTest)
