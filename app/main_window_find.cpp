@@ -320,11 +320,13 @@ void TFormLog::goToTime(const std::string& time) {
     runLogWork(
         [&] {
             std::optional<std::size_t> found;
+            std::optional<std::size_t> firstShown;
+            veltrace::TimeSeek seek(time);
             bool cancelled = false;
             {
-                LoadProgress progress(
-                    this, QString("Going to %1 ...").arg(veltrace::fromLatin1(time)),
-                    progressDelay_);
+                LoadProgress progress(this,
+                                      QString("Going to %1 ...").arg(veltrace::fromLatin1(time)),
+                                      progressDelay_);
                 const veltrace::SearchProgress report = [&progress](std::uint64_t done,
                                                                     std::uint64_t total) {
                     return progress.report(done, total);
@@ -336,8 +338,11 @@ void TFormLog::goToTime(const std::string& time) {
                         cancelled = true;
                         return false;
                     }
-                    if (messageFilter_->rowOf(message) &&
-                        veltrace::timeIsAtOrAfter(veltrace::rowTimeKey(row), time)) {
+                    const bool shown = messageFilter_->rowOf(message).has_value();
+                    if (shown && !firstShown) {
+                        firstShown = message;
+                    }
+                    if (seek.atOrAfter(veltrace::rowTimeKey(row)) && shown) {
                         found = message;
                         return false;
                     }
@@ -346,6 +351,9 @@ void TFormLog::goToTime(const std::string& time) {
             }
             if (cancelled) {
                 return;
+            }
+            if (!found && seek.beforeTheLog()) {
+                found = firstShown;
             }
             if (!found) {
                 showInformation(

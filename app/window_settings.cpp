@@ -11,6 +11,7 @@
 #include <QToolBar>
 
 #include "app/startup.h"
+#include "flow/form_flow.h"
 
 namespace {
 
@@ -29,6 +30,10 @@ QFileDialog* openDialog(const TFormLog& formLog) {
     return formLog.findChild<QFileDialog*>("OpenDialog");
 }
 
+TFormFlow* flowWindow(const TFormLog& formLog) {
+    return formLog.findChild<TFormFlow*>("FormFlow");
+}
+
 }  // namespace
 
 WindowSettings::WindowSettings(const Windows& windows)
@@ -41,12 +46,18 @@ WindowSettings::WindowSettings(const Windows& windows)
     }
     formLog.installEventFilter(this);
     windows_.formAwkResult->installEventFilter(this);
+    if (TFormFlow* flow = flowWindow(formLog)) {
+        flowWindow_ = flow;
+        flow->installEventFilter(this);
+    }
     restore();
 }
 
 bool WindowSettings::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windows_.formAwkResult.get() && event->type() == QEvent::Show) {
         resultWindowShown_ = true;
+    } else if (watched == flowWindow_ && event->type() == QEvent::Show) {
+        flowWindowShown_ = true;
     } else if (watched == windows_.formLog.get() && event->type() == QEvent::Close) {
         save();
     }
@@ -77,6 +88,10 @@ void WindowSettings::restore() {
     TFormAwkResult& result = *windows_.formAwkResult;
     result.restoreRememberedGeometry(settings.value("FormAwkResult/geometry").toByteArray());
     result.setSaveFolder(settings.value("folders/save").toString());
+    if (TFormFlow* flow = flowWindow(formLog)) {
+        flow->restoreRememberedGeometry(settings.value("FormFlow/geometry").toByteArray());
+        flow->setSaveFolder(settings.value("folders/flowSave").toString());
+    }
 
     openFolder_ = settings.value("folders/open").toString();
     QFileDialog* open = openDialog(formLog);
@@ -109,6 +124,12 @@ void WindowSettings::save() const {
         settings.setValue("FormAwkResult/geometry", windows_.formAwkResult->saveGeometry());
     }
     settings.setValue("folders/save", windows_.formAwkResult->saveFolder());
+    if (const TFormFlow* flow = flowWindow(formLog)) {
+        if (flowWindowShown_) {
+            settings.setValue("FormFlow/geometry", flow->saveGeometry());
+        }
+        settings.setValue("folders/flowSave", flow->saveFolder());
+    }
     settings.setValue("folders/open", openFolder_);
     settings.setValue("scripts/selected", windows_.formAwkSelect->selectedScript());
 }
@@ -116,4 +137,7 @@ void WindowSettings::save() const {
 void WindowSettings::resetLayout() {
     windows_.formLog->resetLayout();
     windows_.formAwkResult->resetPlace();
+    if (TFormFlow* flow = flowWindow(*windows_.formLog)) {
+        flow->resetPlace();
+    }
 }

@@ -45,18 +45,24 @@ nlohmann::ordered_json paneJson(const std::vector<std::string_view>& lines,
     return list;
 }
 
-std::size_t parseRowNumber(const std::string& text, std::size_t rowCount) {
-    std::size_t row = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), row);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-        row >= rowCount) {
-        throw Error("Row " + text + " is out of range: the log has " + std::to_string(rowCount) +
-                    " rows");
+}  // namespace
+
+std::size_t parseMessageNumber(const std::string& text) {
+    std::size_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        throw ArgumentError(text + " is not a message number");
     }
-    return row;
+    return number;
 }
 
-}  // namespace
+std::size_t messageIndexOf(std::size_t number, std::size_t count) {
+    if (number < 1 || number > count) {
+        throw Error("Message " + std::to_string(number) + " is out of range: the log has " +
+                    std::to_string(count) + " messages");
+    }
+    return number - 1;
+}
 
 void printRows(const std::string& logPath, std::FILE* out) {
     LogIndex::load(logPath, {}, [&](std::size_t, const SummaryRow& row) {
@@ -85,10 +91,12 @@ void printIndex(const std::string& logPath, std::FILE* out) {
     std::fwrite(buffer.data(), 1, filled, out);
 }
 
-void printMessage(const std::string& logPath, const std::string& row, std::FILE* out) {
+void printMessage(const std::string& logPath, const std::string& number, std::FILE* out) {
+    const std::size_t messageNumber = parseMessageNumber(number);
     const LogIndex log = LogIndex::load(logPath);
     MessageContent content;
-    const PaneTexts panes = readMsgContent(log, parseRowNumber(row, log.messageCount()), content);
+    const PaneTexts panes =
+        readMsgContent(log, messageIndexOf(messageNumber, log.messageCount()), content);
     nlohmann::ordered_json message;
     message["top"] = paneJson(panes.top, content);
     message["middle"] = paneJson(panes.middle, content);
@@ -122,12 +130,16 @@ void printLinks(const std::string& logPath, const std::string& resultsPath, std:
         }
         std::fputc('\n', out);
     };
+    // Result lines and messages are both counted from 1.
+    auto numbered = [](std::optional<std::size_t> index) {
+        return index ? std::optional(*index + 1) : std::nullopt;
+    };
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        writeLink('R', i, links.messageForResultLine(lines[i]));
+        writeLink('R', i + 1, numbered(links.messageForResultLine(lines[i])));
     }
     const auto firstLines = links.firstLinesForMessages(lines);
     for (std::size_t j = 0; j < firstLines.size(); ++j) {
-        writeLink('M', j, firstLines[j]);
+        writeLink('M', j + 1, numbered(firstLines[j]));
     }
 }
 
@@ -141,7 +153,7 @@ void printMatches(const std::string& logPath, const std::string& pattern, bool i
     // The log is indexed and searched in one pass: each block is searched once its markers
     // are known.
     LoadSearch search(matcher, [out](std::size_t message) {
-        writeNumber(out, message);
+        writeNumber(out, message + 1);
         std::fputc('\n', out);
         return true;
     });
@@ -156,7 +168,7 @@ void printQueryMatches(const std::string& logPath, const std::string& query, boo
     QueryEvaluator evaluator(parseQuery(query), !ignoreCase);
     const LogIndex log = LogIndex::load(logPath);
     evaluator.search(log, 0, log.messageCount(), [out](std::size_t message) {
-        writeNumber(out, message);
+        writeNumber(out, message + 1);
         std::fputc('\n', out);
         return true;
     });

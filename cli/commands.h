@@ -3,12 +3,27 @@
 #include <cstdio>
 #include <string>
 
+#include "common/error.h"
+
 // The commands of veltrace-cli; each writes its result to out and fails with veltrace::Error.
+// Every message number they take or print counts from 1, as the viewer's status bar does.
 namespace veltrace::cli {
+
+// An argument that is not what the command takes, such as a number that is none.
+class ArgumentError : public Error {
+public:
+    using Error::Error;
+};
+
+// A message number as people count, from 1, written in text; fails with ArgumentError when it
+// is not a number.
+std::size_t parseMessageNumber(const std::string& text);
+// The index (from 0) of message number of a log of count messages; fails when there is none.
+std::size_t messageIndexOf(std::size_t number, std::size_t count);
 
 void printRows(const std::string& logPath, std::FILE* out);
 void printIndex(const std::string& logPath, std::FILE* out);
-void printMessage(const std::string& logPath, const std::string& row, std::FILE* out);
+void printMessage(const std::string& logPath, const std::string& number, std::FILE* out);
 void printLinks(const std::string& logPath, const std::string& resultsPath, std::FILE* out);
 // Fails with veltrace::InvalidPattern before the log is read when the expression is invalid.
 void printMatches(const std::string& logPath, const std::string& pattern, bool ignoreCase,

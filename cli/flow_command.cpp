@@ -1,5 +1,5 @@
 // The message flow as an SVG document or as text.
-#include <charconv>
+#include <algorithm>
 
 #include "cli/commands.h"
 #include "common/error.h"
@@ -8,40 +8,36 @@
 
 namespace veltrace::cli {
 
-namespace {
-
-std::size_t parseCount(const std::string& text, const char* what) {
-    std::size_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        throw Error(std::string(what) + " " + text + " is not a number");
-    }
-    return value;
-}
-
-}  // namespace
-
 void printFlow(const std::string& logPath, const std::string& first, const std::string& count,
                const FlowCommandOptions& options, std::FILE* out) {
+    const std::size_t firstNumber = parseMessageNumber(first);
+    const std::size_t wanted = parseMessageNumber(count);
     const LogIndex log = LogIndex::load(logPath);
-    const std::size_t firstRow = parseCount(first, "First row");
-    const std::size_t rowCount = parseCount(count, "Count");
-    if (firstRow >= log.messageCount()) {
-        throw Error("Row " + first + " is out of range: the log has " +
-                    std::to_string(log.messageCount()) + " rows");
-    }
-    const std::size_t end = firstRow + std::min(rowCount, log.messageCount() - firstRow);
-    std::vector<std::size_t> messages;
-    messages.reserve(end - firstRow);
-    for (std::size_t i = firstRow; i < end; ++i) {
-        messages.push_back(i);
-    }
-    MessageSubsetSource rows(std::move(messages));
+    const std::size_t firstIndex = messageIndexOf(firstNumber, log.messageCount());
+    const std::size_t endIndex = firstIndex + std::min(wanted, log.messageCount() - firstIndex);
+
+    // The chart's rows are those the viewer's unfiltered list gives it: every message, or with
+    // layer 2 hidden the messages of layer 3; the stretch is the rows among the asked messages.
+    const AllMessagesSource all(&log);
+    MessageSubsetSource layer3;
+    const FlowRowSource* rows = &all;
     if (options.hideLayer2) {
-        rows.setMessages(layer3Messages(log, rows));
+        layer3.setMessages(layer3Messages(log, all));
+        rows = &layer3;
     }
-    const FlowStretch stretch{log, rows, 0, rows.rowCount()};
+    const std::size_t firstRow = rows->rowCount() == 0 ? 0 : *rows->rowOfMessage(firstIndex);
+    std::size_t stretchBegin = firstRow;
+    while (stretchBegin < rows->rowCount() && rows->messageAt(stretchBegin) < firstIndex) {
+        ++stretchBegin;
+    }
+    std::size_t stretchEnd = stretchBegin;
+    while (stretchEnd < rows->rowCount() && rows->messageAt(stretchEnd) < endIndex) {
+        ++stretchEnd;
+    }
+    const FlowStretch stretch{log, *rows, stretchBegin, stretchEnd};
+    // The lanes as the window learns them when it shows these rows.
     LaneSet lanes(options.teiLanes);
+    learnOpeningLanes(log, *rows, lanes);
     learnFlowLanes(stretch, lanes);
     if (options.text) {
         writeFlowText(stretch, lanes, out);

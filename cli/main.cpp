@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,19 +18,19 @@ Reads a K1205 log in the long ASCII format and prints what the Veltrace viewer s
 Commands:
   rows LOG           every summary row of the message list, in list order: its 131
                      bytes as they stand (8-bit, not re-encoded), then LF
-  index LOG          every entry of the message index, one per line: the line number
+  index LOG          every entry of the message index, one per line: the line index
                      (from 0) of each message's marker line, then the end sentinel, the
                      number of lines of the log (an empty log prints 0)
-  show LOG N         the panes of row N (from 0) as one JSON object on one line:
+  show LOG N         the panes of message N as one JSON object on one line:
                      {"top": [...], "middle": [...], "bottom": [...], "bottomShown": B}
                      each list holds the pane's lines without line ends, every byte
                      taken as a Latin-1 character and written as UTF-8
   link LOG RESULTS   the links between the lines of the script output RESULTS and the
-                     messages: for each result line i "R<i>" TAB the row that choosing
-                     it selects, then for each row j "M<j>" TAB the first result line
-                     that choosing the row selects; "-" where there is none
+                     messages: for each result line i "R<i>" TAB the message that choosing
+                     it selects, then for each message j "M<j>" TAB the first result line
+                     that choosing the message selects; "-" where there is none
   find [--ignore-case] [--regex] LOG PATTERN
-                     the rows (from 0, in list order) of the messages whose searched text
+                     the numbers (in list order) of the messages whose searched text
                      matches PATTERN, one per line; nothing when none matches. A message's
                      searched text is its summary line and the lines its panes show, each
                      line on its own, matched as bytes: PATTERN occurs in the line, or with
@@ -48,49 +50,53 @@ Commands:
                      or #A..B, the messages numbered A to B (from 1). Example:
                      from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/
   flow [--tei-lanes] [--hide-layer2] [--text] LOG FIRST COUNT
-                     the message flow of rows FIRST to FIRST+COUNT-1 (fewer at the end
-                     of the log) as an SVG document: a lane per party, or with
-                     --tei-lanes per party and TEI, as <g class="lane" data-name="...">,
-                     and each message as <g class="message" data-row="N">; with
+                     the message flow of messages FIRST to FIRST+COUNT-1 (fewer at the
+                     end of the log) as an SVG document, the picture the viewer's window
+                     shows for them: a lane per party, or with --tei-lanes per party and
+                     TEI, as <g class="lane" data-name="...">, and each message as
+                     <g class="message" data-message="N" data-index="N-1">; with
                      --hide-layer2 without the messages of layer 2 only; with --text one
                      line per message instead: time, sender -> receiver, label
   --help             this text
+  --                 ends the options: a LOG or PATTERN after it may start with "--"
+
+Messages and result lines are numbered from 1, as the viewer's status bar and Go to count
+them; only the index command and the data-index attribute count from 0.
 
 Exit status: 0 on success (also when find matches nothing), 1 when a file cannot be
-read, a row is out of range, an expression or a query is invalid or PATTERN is empty, 2 for
-wrong arguments.
+read, a message is out of range, an expression or a query is invalid or PATTERN is empty, 2
+for wrong arguments.
 )";
 
-struct FindArguments {
-    bool ignoreCase = false;
-    bool regularExpression = false;
-    bool query = false;
-    std::vector<std::string> operands;
+struct Option {
+    std::string_view name;
+    bool* set;
 };
 
-// The words after "find": its options, then LOG and PATTERN; "--" ends the options.
-std::optional<FindArguments> parseFind(const std::vector<std::string>& args) {
-    FindArguments find;
-    bool options = true;
+// The words after a command: its options (each of options, at most once each), then exactly
+// operandCount operands; "--" ends the options. None when the words are not that.
+std::optional<std::vector<std::string>> parseCommand(const std::vector<std::string>& args,
+                                                     std::initializer_list<Option> options,
+                                                     std::size_t operandCount) {
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (options && args[i] == "--ignore-case") {
-            find.ignoreCase = true;
-        } else if (options && args[i] == "--regex") {
-            find.regularExpression = true;
-        } else if (options && args[i] == "--query") {
-            find.query = true;
-        } else if (options && args[i] == "--") {
-            options = false;
-        } else if (options && args[i].starts_with("--")) {
+        const auto option = std::find_if(options.begin(), options.end(),
+                                         [&](const Option& o) { return o.name == args[i]; });
+        if (!optionsEnded && option != options.end()) {
+            *option->set = true;
+        } else if (!optionsEnded && args[i] == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && args[i].starts_with("--")) {
             return std::nullopt;
         } else {
-            find.operands.push_back(args[i]);
+            operands.push_back(args[i]);
         }
     }
-    if (find.operands.size() != 2 || (find.query && find.regularExpression)) {
+    if (operands.size() != operandCount) {
         return std::nullopt;
     }
-    return find;
+    return operands;
 }
 
 int usageError() {
@@ -119,38 +125,44 @@ int main(int argc, char** argv) {
         } else if (args.size() == 3 && args[0] == "link") {
             cli::printLinks(args[1], args[2], stdout);
         } else if (!args.empty() && args[0] == "find") {
-            const auto find = parseFind(args);
-            if (!find) {
+            bool ignoreCase = false;
+            bool regularExpression = false;
+            bool query = false;
+            const auto operands = parseCommand(args,
+                                               {{"--ignore-case", &ignoreCase},
+                                                {"--regex", &regularExpression},
+                                                {"--query", &query}},
+                                               2);
+            if (!operands) {
                 return usageError();
             }
-            if (find->query) {
-                cli::printQueryMatches(find->operands[0], find->operands[1], find->ignoreCase,
-                                       stdout);
+            if (query && regularExpression) {
+                return usageError();
+            }
+            if (query) {
+                cli::printQueryMatches((*operands)[0], (*operands)[1], ignoreCase, stdout);
             } else {
-                cli::printMatches(find->operands[0], find->operands[1], find->ignoreCase,
-                                  find->regularExpression, stdout);
+                cli::printMatches((*operands)[0], (*operands)[1], ignoreCase, regularExpression,
+                                  stdout);
             }
         } else if (!args.empty() && args[0] == "flow") {
             cli::FlowCommandOptions options;
-            std::vector<std::string> operands;
-            for (std::size_t i = 1; i < args.size(); ++i) {
-                if (args[i] == "--tei-lanes") {
-                    options.teiLanes = true;
-                } else if (args[i] == "--hide-layer2") {
-                    options.hideLayer2 = true;
-                } else if (args[i] == "--text") {
-                    options.text = true;
-                } else {
-                    operands.push_back(args[i]);
-                }
-            }
-            if (operands.size() != 3) {
+            const auto operands = parseCommand(args,
+                                               {{"--tei-lanes", &options.teiLanes},
+                                                {"--hide-layer2", &options.hideLayer2},
+                                                {"--text", &options.text}},
+                                               3);
+            if (!operands) {
                 return usageError();
             }
-            cli::printFlow(operands[0], operands[1], operands[2], options, stdout);
+            cli::printFlow((*operands)[0], (*operands)[1], (*operands)[2], options, stdout);
         } else {
             return usageError();
         }
+    } catch (const veltrace::cli::ArgumentError& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "veltrace-cli: %s\n", error.what());
+        return 2;
     } catch (const veltrace::Error& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "veltrace-cli: %s\n", error.what());

@@ -12,13 +12,6 @@
 #include "flow/qt_flow_painter.h"
 #include "log/log_index.h"
 
-namespace {
-
-// The lanes known as soon as a chart opens: those of its first rows.
-constexpr std::size_t kRowsLearntAtOnce = 2000;
-
-}  // namespace
-
 FlowChartView::FlowChartView(QWidget* parent)
     : QAbstractScrollArea(parent), font_(veltrace::flowFont()) {
     setObjectName("FlowChart");
@@ -36,12 +29,20 @@ void FlowChartView::setChart(const veltrace::LogIndex* log, const veltrace::Flow
     if (log_ != nullptr) {
         geometry_ = veltrace::flowGeometry(*log_, veltrace::flowCharWidth(font_));
         if (rows_ != nullptr && lanes_ != nullptr) {
-            veltrace::learnFlowLanes(
-                {*log_, *rows_, 0, std::min(rows_->rowCount(), kRowsLearntAtOnce)}, *lanes_);
+            veltrace::learnOpeningLanes(*log_, *rows_, *lanes_);
+            geometry_ = veltrace::fittedToLanes(geometry_, *lanes_);
         }
     }
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
+    updateScrollBars();
+    viewport()->update();
+}
+
+void FlowChartView::lanesChanged() {
+    if (lanes_ != nullptr) {
+        geometry_ = veltrace::fittedToLanes(geometry_, *lanes_);
+    }
     updateScrollBars();
     viewport()->update();
 }
@@ -125,6 +126,7 @@ void FlowChartView::paintEvent(QPaintEvent*) {
         return;
     }
     if (lanesAdded) {
+        geometry_ = veltrace::fittedToLanes(geometry_, *lanes_);
         updateScrollBars();
     }
     veltrace::QtFlowPainter painter(qpainter, font_, false);

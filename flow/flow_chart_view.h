@@ -25,6 +25,9 @@ public:
     void setChart(const veltrace::LogIndex* log, const veltrace::FlowRowSource* rows,
                   veltrace::LaneSet* lanes);
 
+    // Draws anew after the lanes were given more lanes from outside.
+    void lanesChanged();
+
     std::optional<std::size_t> currentRow() const { return currentRow_; }
     // Makes row the current row and scrolls it into view; none takes the band away.
     void setCurrentRow(std::optional<std::size_t> row);

@@ -9,36 +9,66 @@ namespace {
 
 constexpr std::size_t kTimeWidth = 13;
 constexpr std::string_view kRouteArrow = " \u2192 ";
+constexpr std::size_t kRowsPerProgress = 4096;
 
 }  // namespace
 
 void forEachFlowMessage(
     const FlowStretch& stretch,
-    const std::function<void(std::size_t, std::size_t, const FlowMessage&)>& visit) {
+    const std::function<void(std::size_t, std::size_t, const FlowMessage&)>& visit,
+    const FlowProgress& progress) {
     FlowMessage message;
     SummaryRow row;
+    const std::size_t total = stretch.last - stretch.first;
     for (std::size_t chartRow = stretch.first; chartRow < stretch.last; ++chartRow) {
+        const std::size_t done = chartRow - stretch.first;
+        if (progress && done % kRowsPerProgress == 0 && !progress(done, total)) {
+            throw FlowWorkStopped{};
+        }
         const std::size_t number = stretch.source.messageAt(chartRow);
         stretch.log.row(number, row);
         parseFlowMessage(row, message);
         visit(chartRow, number, message);
     }
+    if (progress && !progress(total, total)) {
+        throw FlowWorkStopped{};
+    }
 }
 
-void learnFlowLanes(const FlowStretch& stretch, LaneSet& lanes) {
-    forEachFlowMessage(stretch, [&lanes](std::size_t, std::size_t, const FlowMessage& message) {
-        lanes.learn(message);
-    });
+void learnFlowLanes(const FlowStretch& stretch, LaneSet& lanes, const FlowProgress& progress) {
+    forEachFlowMessage(
+        stretch,
+        [&lanes](std::size_t, std::size_t, const FlowMessage& message) { lanes.learn(message); },
+        progress);
+}
+
+void learnOpeningLanes(const LogIndex& log, const FlowRowSource& rows, LaneSet& lanes) {
+    learnFlowLanes({log, rows, 0, std::min(rows.rowCount(), kRowsLearntAtOnce)}, lanes);
 }
 
 FlowGeometry flowGeometry(const LogIndex& log, double charWidth) {
-    const std::size_t count = log.messageCount();
-    return FlowGeometry::make(charWidth, count == 0 ? 0 : count - 1);
+    // The right margin writes message numbers as the status bar counts them, from 1.
+    return FlowGeometry::make(charWidth, log.messageCount());
+}
+
+FlowGeometry fittedToLanes(FlowGeometry geometry, const LaneSet& lanes) {
+    if (lanes.partyCount() != 2) {
+        geometry.edgeRoom = geometry.laneGap / 2;
+        return geometry;
+    }
+    std::size_t longestName = 0;
+    for (const FlowLane& lane : lanes.lanes()) {
+        longestName = std::max(longestName, lane.name.size());
+    }
+    geometry.edgeRoom = std::min(geometry.laneGap / 2,
+                                 static_cast<double>(longestName / 2 + 2) * geometry.charWidth);
+    return geometry;
 }
 
 void drawFlowDocument(const FlowStretch& stretch, const LaneSet& lanes,
-                      const FlowGeometry& geometry, std::optional<std::size_t> selectedRow,
-                      FlowPainter& painter) {
+                      const FlowGeometry& unfitted, std::optional<std::size_t> selectedRow,
+                      FlowPainter& painter, const FlowProgress& progress) {
+    const FlowGeometry geometry = fittedToLanes(unfitted, lanes);
     const std::size_t rows = stretch.last - stretch.first;
     const double width = geometry.width(lanes.lanes().size());
     const double height = geometry.rowTop(rows) + geometry.rowHeight / 2;
@@ -46,11 +76,13 @@ void drawFlowDocument(const FlowStretch& stretch, const LaneSet& lanes,
     painter.rect(0, 0, width, height, FlowInk::Background, FlowInk::Background);
     painter.rect(0, 0, width, geometry.headerHeight, FlowInk::HeadingFill, FlowInk::Background);
     drawFlowLanes(lanes, geometry, 0, height, painter, true);
-    forEachFlowMessage(stretch,
-                       [&](std::size_t chartRow, std::size_t number, const FlowMessage& message) {
-                           drawFlowMessage(lanes, geometry, width, chartRow - stretch.first, number,
-                                           message, selectedRow == chartRow, painter);
-                       });
+    forEachFlowMessage(
+        stretch,
+        [&](std::size_t chartRow, std::size_t number, const FlowMessage& message) {
+            drawFlowMessage(lanes, geometry, width, chartRow - stretch.first, number, message,
+                            selectedRow == chartRow, painter);
+        },
+        progress);
     painter.endDocument();
 }
 
@@ -88,11 +120,20 @@ std::string flowTextLine(const FlowMessage& message, const LaneSet& lanes) {
     return line;
 }
 
+void writeFlowText(const FlowStretch& stretch, const LaneSet& lanes,
+                   const std::function<void(std::string_view)>& write,
+                   const FlowProgress& progress) {
+    forEachFlowMessage(
+        stretch,
+        [&](std::size_t, std::size_t, const FlowMessage& message) {
+            write(flowTextLine(message, lanes) + '\n');
+        },
+        progress);
+}
+
 void writeFlowText(const FlowStretch& stretch, const LaneSet& lanes, std::FILE* out) {
-    forEachFlowMessage(stretch, [&](std::size_t, std::size_t, const FlowMessage& message) {
-        const std::string line = flowTextLine(message, lanes) + '\n';
-        std::fwrite(line.data(), 1, line.size(), out);
-    });
+    writeFlowText(stretch, lanes,
+                  [out](std::string_view line) { std::fwrite(line.data(), 1, line.size(), out); });
 }
 
 }  // namespace veltrace

@@ -1,6 +1,7 @@
 #include "flow/flow_drawing.h"
 
-#include <cmath>
+#include <algorithm>
+#include <utility>
 
 namespace veltrace {
 
@@ -22,6 +23,19 @@ void drawLabelledBox(const FlowGeometry& geometry, double left, double right, do
     painter.rect(left, top + 3, width, geometry.rowHeight - 6, FlowInk::BoxFill, ink);
     painter.text(left + width / 2, top + 15, fittedText(label, geometry.charsFitting(width)),
                  FlowAnchor::Middle, ink);
+}
+
+// Where the label of an arrow that spans lanes low to high stands: in the gap between the two
+// parties; an arrow within one party (there is none today) spans its whole length.
+std::pair<double, double> labelGap(const LaneSet& lanes, const FlowGeometry& geometry, int low,
+                                   int high) {
+    for (int lane = low; lane < high; ++lane) {
+        if (lanes.partyOf(static_cast<std::size_t>(lane)) !=
+            lanes.partyOf(static_cast<std::size_t>(lane) + 1)) {
+            return {geometry.laneX(lane), geometry.laneX(lane + 1)};
+        }
+    }
+    return {geometry.laneX(low), geometry.laneX(high)};
 }
 
 }  // namespace
@@ -59,39 +73,39 @@ void drawFlowLanes(const LaneSet& lanes, const FlowGeometry& geometry, double to
 }
 
 void drawFlowMessage(const LaneSet& lanes, const FlowGeometry& geometry, double width,
-                     std::size_t row, std::size_t number, const FlowMessage& message, bool selected,
-                     FlowPainter& painter) {
+                     std::size_t row, std::size_t messageIndex, const FlowMessage& message,
+                     bool selected, FlowPainter& painter) {
     const double top = geometry.rowTop(row);
     const FlowInk ink = message.layer3 ? FlowInk::Layer3 : FlowInk::Layer2;
-    painter.beginMessage(number);
+    painter.beginMessage(messageIndex);
     if (selected) {
         painter.rect(0, top, width, geometry.rowHeight, FlowInk::Selection, FlowInk::Background);
     }
     painter.text(geometry.charWidth, top + 15, message.time, FlowAnchor::Start, FlowInk::Margin);
-    painter.text(width - geometry.charWidth, top + 15, std::to_string(number), FlowAnchor::End,
-                 FlowInk::Margin);
+    painter.text(width - geometry.charWidth, top + 15, std::to_string(messageIndex + 1),
+                 FlowAnchor::End, FlowInk::Margin);
 
     const FlowPlacement placement = lanes.place(message);
     const std::size_t laneCount = std::max<std::size_t>(lanes.lanes().size(), 1);
+    const double lanesLeft = geometry.lanesLeft() + geometry.charWidth;
+    const double lanesRight = geometry.lanesRight(laneCount) - geometry.charWidth;
     if (placement.sender < 0) {
-        drawLabelledBox(geometry, geometry.laneX(0) - geometry.laneGap / 2 + geometry.charWidth,
-                        geometry.laneX(static_cast<int>(laneCount) - 1) + geometry.laneGap / 2 -
-                            geometry.charWidth,
-                        top, message.label, ink, painter);
+        drawLabelledBox(geometry, lanesLeft, lanesRight, top, message.label, ink, painter);
     } else if (placement.receivers.empty()) {
         const double x = geometry.laneX(placement.sender);
-        drawLabelledBox(geometry, x - geometry.laneGap / 2 + geometry.charWidth,
-                        x + geometry.laneGap / 2 - geometry.charWidth, top, message.label, ink,
-                        painter);
+        drawLabelledBox(geometry,
+                        std::max(lanesLeft, x - geometry.laneGap / 2 + geometry.charWidth),
+                        std::min(lanesRight, x + geometry.laneGap / 2 - geometry.charWidth), top,
+                        message.label, ink, painter);
     } else {
         const double from = geometry.laneX(placement.sender);
-        double far = from;
+        int low = placement.sender;
+        int high = placement.sender;
         for (const int receiver : placement.receivers) {
-            const double x = geometry.laneX(receiver);
-            if (std::abs(x - from) > std::abs(far - from)) {
-                far = x;
-            }
+            low = std::min(low, receiver);
+            high = std::max(high, receiver);
         }
+        const double far = geometry.laneX(low == placement.sender ? high : low);
         const double y = top + geometry.rowHeight - 4;
         painter.line({from, y}, {far, y}, ink);
         for (const int receiver : placement.receivers) {
@@ -101,13 +115,15 @@ void drawFlowMessage(const LaneSet& lanes, const FlowGeometry& geometry, double 
                              {back, y + kArrowHeadHalfWidth}, ink);
         }
         // The label stands on its own ground, so that the lanes it crosses do not cut it.
+        const auto [gapLeft, gapRight] = labelGap(lanes, geometry, low, high);
         const std::string label =
-            fittedText(message.label, geometry.charsFitting(std::abs(far - from)));
+            fittedText(message.label, geometry.charsFitting(gapRight - gapLeft));
         const double labelWidth = static_cast<double>(label.size()) * geometry.charWidth;
+        const double middle = (gapLeft + gapRight) / 2;
         const FlowInk ground = selected ? FlowInk::Selection : FlowInk::Background;
-        painter.rect((from + far - labelWidth) / 2 - 2, top + 2, labelWidth + 4, 14, ground,
+        painter.rect(middle - labelWidth / 2 - 2, top + 2, labelWidth + 4, 14, ground,
                      FlowInk::Background);
-        painter.text((from + far) / 2, top + 13, label, FlowAnchor::Middle, ink);
+        painter.text(middle, top + 13, label, FlowAnchor::Middle, ink);
     }
     painter.endGroup();
 }

@@ -24,10 +24,12 @@ void drawFlowLanes(const LaneSet& lanes, const FlowGeometry& geometry, double to
                    FlowPainter& painter, bool names);
 
 // One message at chart row row, in a message group: its time, its arrow, box or note with its
-// label, and its number. A selected message stands on a band.
+// label, and its number as the status bar counts (messageIndex + 1). An arrow's label stands in
+// the gap between the two parties' lanes, which every arrow crosses, so that no lane line runs
+// through it. A selected message stands on a band.
 void drawFlowMessage(const LaneSet& lanes, const FlowGeometry& geometry, double width,
-                     std::size_t row, std::size_t number, const FlowMessage& message, bool selected,
-                     FlowPainter& painter);
+                     std::size_t row, std::size_t messageIndex, const FlowMessage& message,
+                     bool selected, FlowPainter& painter);
 
 // text cut to at most maxChars characters, ending in "..." when it was cut.
 std::string fittedText(std::string_view text, std::size_t maxChars);

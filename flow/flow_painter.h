@@ -39,7 +39,8 @@ public:
     virtual void beginDocument(double /*width*/, double /*height*/) {}
     virtual void endDocument() {}
     virtual void beginLane(std::string_view /*name*/) {}
-    virtual void beginMessage(std::size_t /*message*/) {}
+    // messageIndex counts from 0; people read messageIndex + 1.
+    virtual void beginMessage(std::size_t /*messageIndex*/) {}
     virtual void endGroup() {}
 
     virtual void line(FlowPoint from, FlowPoint to, FlowInk ink) = 0;

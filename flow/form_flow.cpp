@@ -1,22 +1,33 @@
 #include "flow/form_flow.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPointer>
 
+#include "flow/export_progress.h"
 #include "flow/flow_chart_view.h"
 #include "flow/flow_export.h"
 #include "gui/busy_cursor.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
+#include "gui/save_folder.h"
+#include "gui/screen_fit.h"
 #include "log/log_index.h"
+
+namespace {
+
+// Beside the main window's list on a desktop screen, and wholly on it.
+constexpr QRect kDesignedFrame(640, 120, 880, 700);
+
+}  // namespace
 
 TFormFlow::TFormFlow(QWidget* parent) : QMainWindow(parent) {
     setObjectName("FormFlow");
     setWindowTitle("Message flow");
     setWindowFlag(Qt::Window);
-    resize(860, 640);
+    resetPlace();
     chart_ = new FlowChartView(this);
     setCentralWidget(chart_);
     buildMenu();
@@ -67,7 +78,28 @@ void TFormFlow::buildMenu() {
     }
 }
 
+void TFormFlow::resetPlace() {
+    // A hidden window is fitted into its screen when it is shown.
+    placed_ = isVisible();
+    if (placed_) {
+        veltrace::placeWindow(this, kDesignedFrame);
+    } else {
+        move(kDesignedFrame.topLeft());
+        resize(kDesignedFrame.size());
+    }
+}
+
+bool TFormFlow::restoreRememberedGeometry(const QByteArray& geometry) {
+    // Qt moves a place that lies off every screen back onto the nearest one.
+    if (!restoreGeometry(geometry)) {
+        return false;
+    }
+    placed_ = true;
+    return true;
+}
+
 void TFormFlow::setLog(const veltrace::LogIndex* log) {
+    ++rowsGeneration_;
     log_ = log;
     shownMessage_.reset();
     if (listRows_ == nullptr) {
@@ -77,6 +109,7 @@ void TFormFlow::setLog(const veltrace::LogIndex* log) {
 }
 
 void TFormFlow::setRows(const veltrace::LogIndex* log, veltrace::FlowRowSource* rows) {
+    ++rowsGeneration_;
     log_ = log;
     listRows_ = rows != nullptr ? rows : &allMessages_;
     // The source may outlive this window, or go before it.
@@ -99,6 +132,7 @@ void TFormFlow::rowsChanged() {
     // The chart lets go of the rows at once and is rebuilt once the change is over, so that a
     // new log and its new rows rebuild it once; a hidden chart is rebuilt when it is shown.
     stale_ = true;
+    ++chartGeneration_;
     chart_->setChart(nullptr, nullptr, nullptr);
     if (isVisible()) {
         QMetaObject::invokeMethod(
@@ -139,6 +173,10 @@ void TFormFlow::rebuild() {
 
 void TFormFlow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        veltrace::placeWindow(this, kDesignedFrame);
+    }
     if (stale_) {
         rebuild();
     }
@@ -174,14 +212,10 @@ TFormFlow::ExportScope TFormFlow::exportScope(bool picture) const {
     scope.last = scope.first + kExportPage;
     scope.description = QString("the %1 messages around the selected one, rows %2 to %3 of %4")
                             .arg(kExportPage)
-                            .arg(scope.first)
-                            .arg(scope.last - 1)
+                            .arg(scope.first + 1)
+                            .arg(scope.last)
                             .arg(count);
     return scope;
-}
-
-veltrace::FlowStretch TFormFlow::stretch(const ExportScope& scope) const {
-    return {*log_, *chartRows(), scope.first, scope.last};
 }
 
 void TFormFlow::exportWith(const QString& caption, const QString& suffix, const QString& filter,
@@ -190,12 +224,19 @@ void TFormFlow::exportWith(const QString& caption, const QString& suffix, const 
         return;
     }
     const QString proposal =
-        veltrace::fromFilePath(log_->path()).section('/', -1) + "_flow" + suffix;
+        QDir(saveDialogFolder())
+            .filePath(veltrace::fromFilePath(log_->path()).section('/', -1) + "_flow" + suffix);
     const QString path =
         chooseSaveFileName(caption + " - " + exportScope(picture).description, proposal, filter);
     if (!path.isEmpty()) {
+        saveFolder_ = QFileInfo(path).absolutePath();
         (this->*save)(path);
     }
+}
+
+QString TFormFlow::saveDialogFolder() const {
+    return veltrace::saveStartFolder(
+        saveFolder_, log_ == nullptr ? QString() : veltrace::fromFilePath(log_->path()));
 }
 
 QString TFormFlow::chooseSaveFileName(const QString& caption, const QString& proposal,
@@ -203,23 +244,60 @@ QString TFormFlow::chooseSaveFileName(const QString& caption, const QString& pro
     return QFileDialog::getSaveFileName(this, caption, proposal, filter);
 }
 
-void TFormFlow::saveSvg(const QString& path) {
+void TFormFlow::saveScope(const QString& path, bool picture, SaveFunction save) {
+    if (stale_ || log_ == nullptr) {
+        return;
+    }
     veltrace::BusyCursor busy;
-    const ExportScope scope = exportScope(false);
-    veltrace::learnFlowLanes(stretch(scope), lanes_);
-    veltrace::saveFlowSvg(path, stretch(scope), lanes_, std::nullopt);
+    const ExportScope scope = exportScope(picture);
+    // The export keeps the message numbers it writes, so that the list's filter may change
+    // while it runs; a log replaced meanwhile stops it before its rows are read again.
+    const veltrace::FlowRowSource& rows = *chartRows();
+    std::vector<std::size_t> messages;
+    messages.reserve(scope.last - scope.first);
+    for (std::size_t row = scope.first; row < scope.last; ++row) {
+        messages.push_back(rows.messageAt(row));
+    }
+    const veltrace::MessageSubsetSource kept(std::move(messages));
+    const veltrace::FlowStretch stretch{*log_, kept, 0, kept.rowCount()};
+
+    QPointer<TFormFlow> window(this);
+    const unsigned generation = rowsGeneration_;
+    const unsigned chartGeneration = chartGeneration_;
+    // The chart may be rebuilt while the export runs: it draws with lanes of its own.
+    veltrace::LaneSet lanes = lanes_;
+    ExportProgress progress(this, QString("Saving %1 ...").arg(QFileInfo(path).fileName()));
+    // Two passes: the lanes the rows need, then the document.
+    auto pass = [&](std::size_t first) {
+        return [&, first](std::size_t done, std::size_t total) {
+            return progress.report(first + done, 2 * total) && window &&
+                   window->rowsGeneration_ == generation;
+        };
+    };
+    try {
+        veltrace::learnFlowLanes(stretch, lanes, pass(0));
+        save(path, stretch, lanes, pass(kept.rowCount()));
+    } catch (const veltrace::FlowWorkStopped&) {
+        if (!progress.cancelled()) {
+            throw veltrace::Error("The log changed while the chart was saved; nothing was saved");
+        }
+        return;
+    }
+    // The chart shows these rows with the lanes the export drew them in.
+    if (window && chartGeneration_ == chartGeneration) {
+        lanes_ = std::move(lanes);
+        chart_->lanesChanged();
+    }
+}
+
+void TFormFlow::saveSvg(const QString& path) {
+    saveScope(path, false, &veltrace::saveFlowSvg);
 }
 
 void TFormFlow::savePng(const QString& path) {
-    veltrace::BusyCursor busy;
-    const ExportScope scope = exportScope(true);
-    veltrace::learnFlowLanes(stretch(scope), lanes_);
-    veltrace::saveFlowPng(path, stretch(scope), lanes_, std::nullopt);
+    saveScope(path, true, &veltrace::saveFlowPng);
 }
 
 void TFormFlow::saveText(const QString& path) {
-    veltrace::BusyCursor busy;
-    const ExportScope scope = exportScope(false);
-    veltrace::learnFlowLanes(stretch(scope), lanes_);
-    veltrace::saveFlowText(path, stretch(scope), lanes_);
+    saveScope(path, false, &veltrace::saveFlowText);
 }

@@ -40,12 +40,28 @@ public:
         QString description;
     };
     // A picture holds at most a page of messages around the current one; text and SVG hold
-    // every message of a filtered list, and a page of an unfiltered long one.
+    // every message of a filtered list, and a page of an unfiltered long one. The description
+    // counts rows from 1.
     ExportScope exportScope(bool picture) const;
 
+    // Each writes the export scope to path, with progress and Cancel once it takes a moment;
+    // Cancel, or a log replaced meanwhile, leaves no file under path. Each fails with the
+    // file-creation error.
     void saveSvg(const QString& path);
     void savePng(const QString& path);
     void saveText(const QString& path);
+
+    // The folder the save dialog opens in: the last one saved into, else the log's folder,
+    // else the home folder.
+    QString saveDialogFolder() const;
+    QString saveFolder() const { return saveFolder_; }
+    void setSaveFolder(const QString& folder) { saveFolder_ = folder; }
+
+    // Takes a remembered place and size instead of the designed ones; false, and the designed
+    // ones stay, when the bytes hold none.
+    bool restoreRememberedGeometry(const QByteArray& geometry);
+    // Puts the window back at its designed place and size.
+    void resetPlace();
 
     const veltrace::LogIndex* log() const { return log_; }
     FlowChartView* chart() const { return chart_; }
@@ -64,7 +80,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // The file an export goes to, or the empty text when the user cancels.
+    // The file an export goes to, or the empty text when the user cancels; proposal is a full
+    // path in the folder to start in.
     virtual QString chooseSaveFileName(const QString& caption, const QString& proposal,
                                        const QString& filter);
 
@@ -74,7 +91,9 @@ private:
     void rowsChanged();
     void exportWith(const QString& caption, const QString& suffix, const QString& filter,
                     bool picture, void (TFormFlow::*save)(const QString&));
-    veltrace::FlowStretch stretch(const ExportScope& scope) const;
+    using SaveFunction = void (*)(const QString&, const veltrace::FlowStretch&,
+                                  const veltrace::LaneSet&, const veltrace::FlowProgress&);
+    void saveScope(const QString& path, bool picture, SaveFunction save);
 
     const veltrace::LogIndex* log_ = nullptr;
     veltrace::AllMessagesSource allMessages_;
@@ -86,4 +105,10 @@ private:
     QAction* mnuHideLayer2;
     std::optional<std::size_t> shownMessage_;
     bool stale_ = true;
+    // Counts the logs and row sets given, so that an export learns that its own went away,
+    // and the changes of the chart's rows.
+    unsigned rowsGeneration_ = 0;
+    unsigned chartGeneration_ = 0;
+    QString saveFolder_;
+    bool placed_ = false;
 };

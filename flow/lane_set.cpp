@@ -26,18 +26,46 @@ bool LaneSet::add(std::size_t party, const std::string& tei) {
     if (find(party, tei) >= 0) {
         return false;
     }
-    // A party's lanes stand together: a new one goes after the party's last lane.
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < laneParty_.size(); ++i) {
-        if (laneParty_[i] <= party) {
-            at = i + 1;
-        }
+    if (std::find(teis_.begin(), teis_.end(), tei) == teis_.end()) {
+        teis_.push_back(tei);
     }
     const std::string& name = parties_[party];
-    lanes_.insert(lanes_.begin() + static_cast<std::ptrdiff_t>(at),
-                  FlowLane{name, tei, tei.empty() ? name : name + " " + tei});
-    laneParty_.insert(laneParty_.begin() + static_cast<std::ptrdiff_t>(at), party);
+    lanes_.push_back(FlowLane{name, tei, tei.empty() ? name : name + " " + tei});
+    laneParty_.push_back(party);
+    order();
     return true;
+}
+
+void LaneSet::order() {
+    auto teiRank = [this](const std::string& tei) {
+        if (tei == kGroupTei) {
+            return static_cast<std::ptrdiff_t>(teis_.size());
+        }
+        return std::find(teis_.begin(), teis_.end(), tei) - teis_.begin();
+    };
+    const bool mirrored = parties_.size() == 2;
+    std::vector<std::size_t> places(lanes_.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        places[i] = i;
+    }
+    std::sort(places.begin(), places.end(), [&](std::size_t a, std::size_t b) {
+        if (laneParty_[a] != laneParty_[b]) {
+            return laneParty_[a] < laneParty_[b];
+        }
+        const std::ptrdiff_t rankA = teiRank(lanes_[a].tei);
+        const std::ptrdiff_t rankB = teiRank(lanes_[b].tei);
+        return mirrored && laneParty_[a] == 0 ? rankA > rankB : rankA < rankB;
+    });
+    std::vector<FlowLane> lanes;
+    std::vector<std::size_t> laneParty;
+    lanes.reserve(places.size());
+    laneParty.reserve(places.size());
+    for (const std::size_t i : places) {
+        lanes.push_back(std::move(lanes_[i]));
+        laneParty.push_back(laneParty_[i]);
+    }
+    lanes_ = std::move(lanes);
+    laneParty_ = std::move(laneParty);
 }
 
 // With two parties, each lane of one TEI has its counterpart on the other side, so that every
@@ -69,6 +97,8 @@ bool LaneSet::learn(const FlowMessage& message) {
         parties_.push_back(message.from);
         party = static_cast<int>(parties_.size()) - 1;
         added = true;
+        // A second party mirrors the first one's lanes, a third undoes it.
+        order();
     }
     added = add(static_cast<std::size_t>(party), laneTei(message)) || added;
     if (teiLanes_ && parties_.size() == 2 && message.tei == kGroupTei) {
@@ -105,6 +135,7 @@ FlowPlacement LaneSet::place(const FlowMessage& message) const {
 
 void LaneSet::clear() {
     parties_.clear();
+    teis_.clear();
     lanes_.clear();
     laneParty_.clear();
 }

@@ -23,8 +23,10 @@ struct FlowPlacement {
 };
 
 // The lanes of a chart, learnt from the messages in the order they are met: the parties in the
-// order of their first appearance, and with lanes per TEI each party's lanes side by side in
-// the order their TEIs appear.
+// order of their first appearance, and with lanes per TEI each party's lanes side by side, the
+// TEIs in the order they first appear and the group TEI outermost. Of two parties the left one's
+// lanes stand mirrored, so that each TEI's two lanes face each other across the middle and an
+// arrow between them crosses no other lane.
 class LaneSet {
 public:
     explicit LaneSet(bool teiLanes = false) : teiLanes_(teiLanes) {}
@@ -32,6 +34,8 @@ public:
     bool teiLanes() const { return teiLanes_; }
     const std::vector<FlowLane>& lanes() const { return lanes_; }
     std::size_t partyCount() const { return parties_.size(); }
+    // The party index of lane.
+    std::size_t partyOf(std::size_t lane) const { return laneParty_[lane]; }
 
     // Adds the lanes message needs. Returns whether a lane was added.
     bool learn(const FlowMessage& message);
@@ -47,10 +51,12 @@ private:
     int partyIndex(const std::string& party) const;
     bool add(std::size_t party, const std::string& tei);
     bool addCounterparts();
+    void order();
     std::string laneTei(const FlowMessage& message) const;
 
     bool teiLanes_;
     std::vector<std::string> parties_;
+    std::vector<std::string> teis_;  // every TEI met, in the order of its first appearance
     std::vector<FlowLane> lanes_;
     std::vector<std::size_t> laneParty_;  // the party index of each lane
 };

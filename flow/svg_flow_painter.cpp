@@ -75,7 +75,7 @@ void appendXmlText(std::string& xml, std::string_view latin1) {
 
 void SvgFlowPainter::flush() {
     if (buffer_.size() >= 1 << 16) {
-        std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
+        write_(buffer_);
         buffer_.clear();
     }
 }
@@ -96,7 +96,7 @@ void SvgFlowPainter::beginDocument(double width, double height) {
 
 void SvgFlowPainter::endDocument() {
     buffer_ += "</svg>\n";
-    std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
+    write_(buffer_);
     buffer_.clear();
 }
 
@@ -106,9 +106,11 @@ void SvgFlowPainter::beginLane(std::string_view name) {
     buffer_ += "\">\n";
 }
 
-void SvgFlowPainter::beginMessage(std::size_t message) {
-    buffer_ += "<g class=\"message\" data-row=\"";
-    buffer_ += std::to_string(message);
+void SvgFlowPainter::beginMessage(std::size_t messageIndex) {
+    buffer_ += "<g class=\"message\" data-message=\"";
+    buffer_ += std::to_string(messageIndex + 1);
+    buffer_ += "\" data-index=\"";
+    buffer_ += std::to_string(messageIndex);
     buffer_ += "\">\n";
 }
 

@@ -1,23 +1,33 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "flow/flow_painter.h"
 
 namespace veltrace {
 
-// Writes the chart as an SVG document (UTF-8) to a file: a lane as
-// <g class="lane" data-name="...">, a message as <g class="message" data-row="N">.
+// Writes the chart as an SVG document (UTF-8), in pieces of about 64 KiB as it is drawn: a lane
+// as <g class="lane" data-name="...">, a message as
+// <g class="message" data-message="N" data-index="I">, N its number as people count (from 1),
+// I = N - 1 for programs.
 class SvgFlowPainter : public FlowPainter {
 public:
+    using Write = std::function<void(std::string_view)>;
+
+    explicit SvgFlowPainter(Write write, double fontSize = 12)
+        : write_(std::move(write)), fontSize_(fontSize) {}
     explicit SvgFlowPainter(std::FILE* out, double fontSize = 12)
-        : out_(out), fontSize_(fontSize) {}
+        : SvgFlowPainter(
+              [out](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), out); },
+              fontSize) {}
 
     void beginDocument(double width, double height) override;
     void endDocument() override;
     void beginLane(std::string_view name) override;
-    void beginMessage(std::size_t message) override;
+    void beginMessage(std::size_t messageIndex) override;
     void endGroup() override;
 
     void line(FlowPoint from, FlowPoint to, FlowInk ink) override;
@@ -30,7 +40,7 @@ public:
 private:
     void flush();
 
-    std::FILE* out_;
+    Write write_;
     double fontSize_;
     std::string buffer_;
 };

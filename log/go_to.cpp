@@ -35,8 +35,21 @@ GoToTarget parseGoTo(std::string_view text) {
     return target;
 }
 
-bool timeIsAtOrAfter(std::string_view timeKey, std::string_view time) {
-    return timeKey.substr(0, time.size()) >= time;
+bool TimeSeek::atOrAfter(std::string_view timeKey) {
+    if (timeKey.empty() || timeKey[0] < '0' || timeKey[0] > '9') {
+        return false;
+    }
+    // Times of one day sort as text: their fields have fixed widths.
+    const std::string_view cut = timeKey.substr(0, time_.size());
+    const bool notBefore = cut >= time_;
+    if (!started_) {
+        started_ = true;
+        wantedDay_ = cut > time_ ? 1 : 0;
+    } else if (timeKey < previous_) {
+        ++day_;
+    }
+    previous_.assign(timeKey);
+    return day_ > wantedDay_ || (day_ == wantedDay_ && notBefore);
 }
 
 }  // namespace veltrace

@@ -47,8 +47,14 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
     }
     // A file that opens but cannot be read fails here, even when it tells a size of 0.
     char probe = 0;
-    if (readAt(fd, &probe, 1, 0) < 0) {
+    const ssize_t probed = readAt(fd, &probe, 1, 0);
+    if (probed < 0) {
         throw Error(fileOpenErrorText(path));
+    }
+    // A file of the kernel (/proc, /sys) tells a size of 0 and yet has bytes: it is read by
+    // its size, so it would look empty.
+    if (probed > 0 && info.st_size == 0) {
+        throw Error(formatText("File %s cannot be read as a log: it tells no size", path));
     }
     const auto totalBytes = static_cast<std::uint64_t>(info.st_size);
     index.messages_.reserve(expectedMessages(totalBytes));
@@ -60,15 +66,25 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
     if (onRow) {
         stitcher.wantRows(onRow, [&](std::uint64_t start, std::uint64_t end, std::string& into) {
             into.resize(static_cast<std::size_t>(end - start));
-            if (readAt(fd, into.data(), into.size(), start) != static_cast<ssize_t>(into.size())) {
+            const ssize_t got = readAt(fd, into.data(), into.size(), start);
+            if (got < 0) {
                 throw Error(fileOpenErrorText(path));
             }
+            // A file cut short while it is read ends where its bytes end, as the scan does.
+            into.resize(static_cast<std::size_t>(got));
         });
     }
     index.takeScan(
         index.scanRange(0, totalBytes, stitcher, progress, static_cast<bool>(onRow), options),
         totalBytes);
-    index.indexedUpTo(totalBytes, index.fingerprint(totalBytes), info);
+    // A file cut short while it was read is indexed as far as its bytes reached.
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && static_cast<std::uint64_t>(now.st_size) < totalBytes) {
+        const auto end = static_cast<std::uint64_t>(now.st_size);
+        index.indexedUpTo(end, index.fingerprint(end), now);
+    } else {
+        index.indexedUpTo(totalBytes, index.fingerprint(totalBytes), info);
+    }
     return index;
 }
 

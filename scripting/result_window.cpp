@@ -16,6 +16,7 @@
 #include "common/file_io.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
+#include "gui/save_folder.h"
 #include "gui/screen_fit.h"
 #include "log/time_key.h"
 #include "scripting/result_lines_model.h"
@@ -202,9 +203,7 @@ void TFormAwkResult::mnuSaveClick() {
     if (scriptDialog_ == nullptr) {
         return;
     }
-    if (!saveFolder_.isEmpty()) {
-        SaveDialog1->setDirectory(saveFolder_);
-    }
+    SaveDialog1->setDirectory(veltrace::saveStartFolder(saveFolder_, scriptDialog_->logPath()));
     SaveDialog1->selectFile(veltrace::fromFilePath(
         veltrace::resultSaveName(veltrace::toFilePath(scriptDialog_->logPath()))));
     if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) {

@@ -33,8 +33,8 @@ public:
     // ones stay, when the bytes hold none.
     bool restoreRememberedGeometry(const QByteArray& geometry);
 
-    // The folder the save dialog opens in: the folder of the last saved result, or the
-    // current one while it is empty.
+    // The folder of the last saved result, where the save dialog opens; while it is empty, the
+    // log's folder or the home folder.
     QString saveFolder() const { return saveFolder_; }
     void setSaveFolder(const QString& folder) { saveFolder_ = folder; }
     // Whether the run that wrote the output ended by itself; the caption tells a cancelled

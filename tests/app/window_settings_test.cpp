@@ -13,6 +13,7 @@
 #include "app/recent_logs.h"
 #include "app/window_settings.h"
 #include "app_test_support.h"
+#include "flow/form_flow.h"
 
 using namespace veltrace::testing;
 
@@ -57,6 +58,7 @@ private slots:
     void windowsComeBackAsTheyWereLeft();
     void resetReturnsToTheDesignedLayout();
     void placeOffEveryScreenComesBackOnOne();
+    void messageFlowComesBackAsItWasLeft();
     void recentListRule_data();
     void recentListRule();
     void recentLogsAreListedNewestFirstAndOpened();
@@ -149,6 +151,26 @@ void WindowSettingsTest::placeOffEveryScreenComesBackOnOne() {
         available.intersects(again.windows->formLog->frameGeometry()),
         qPrintable(
             QString("%1,%2").arg(again.windows->formLog->x()).arg(again.windows->formLog->y())));
+}
+
+void WindowSettingsTest::messageFlowComesBackAsItWasLeft() {
+    AppFixture fixture;
+    const QRect place(250, 120, 500, 360);
+    {
+        RememberingStart start(fixture);
+        child<QAction>(start.windows->formLog.get(), "showFlow")->trigger();
+        auto* flow = child<TFormFlow>(start.windows->formLog.get(), "FormFlow");
+        QVERIFY(flow->isVisible());
+        flow->setGeometry(place);
+        flow->setSaveFolder("/tmp");
+        QApplication::processEvents();
+        start.windows->formLog->close();
+    }
+    RememberingStart again(fixture);
+    auto* flow = child<TFormFlow>(again.windows->formLog.get(), "FormFlow");
+    QCOMPARE(flow->saveFolder(), QString("/tmp"));
+    child<QAction>(again.windows->formLog.get(), "showFlow")->trigger();
+    QTRY_COMPARE(flow->geometry(), place);
 }
 
 void WindowSettingsTest::recentListRule_data() {

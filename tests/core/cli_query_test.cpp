@@ -22,20 +22,20 @@ TEST(CliQuery, AnswersQuestionsAboutTheSampleLog) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         // The two DISCONNECTs with cause 16; the two words alone also take one with cause 17
         // whose packet has 16 octets.
-        {{"msg:DISCONNECT \"cause 16\""}, "21\n41\n"},
-        {{"msg:DISCONNECT cause 16"}, "21\n41\n55\n"},
-        {{"--ignore-case", "msg:disconnect \"CAUSE 16\""}, "21\n41\n"},
+        {{"msg:DISCONNECT \"cause 16\""}, "22\n42\n"},
+        {{"msg:DISCONNECT cause 16"}, "22\n42\n56\n"},
+        {{"--ignore-case", "msg:disconnect \"CAUSE 16\""}, "22\n42\n"},
         {{"msg:disconnect \"CAUSE 16\""}, ""},
         // TEI 64 from 12:03 to 12:05:59.999, without the receive-ready frames.
         {{"tei:64 time:12:03..12:05 -msg:RR"},
-         "3\n4\n5\n7\n9\n11\n13\n15\n17\n19\n21\n23\n25\n30\n32\n34\n35\n36\n37\n39\n"},
-        {{"m3:\"RELEASE COMPLETE\" OR m3:RELEASE"}, "23\n25\n43\n45\n57\n59\n"},
+         "4\n5\n6\n8\n10\n12\n14\n16\n18\n20\n22\n24\n26\n31\n33\n35\n36\n37\n38\n40\n"},
+        {{"m3:\"RELEASE COMPLETE\" OR m3:RELEASE"}, "24\n26\n44\n46\n58\n60\n"},
         // The call whose reference is value 5, flag 1: its three messages that name it.
-        {{"\"value 5, flag 1\""}, "30\n32\n43\n"},
+        {{"\"value 5, flag 1\""}, "31\n33\n44\n"},
         // The terminal's SETUP and CONNECT messages, except the SETUPs that carry digits.
-        {{"from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/"}, "32\n"},
-        {{"#3..5 OR #60"}, "2\n3\n4\n59\n"},
-        {{"--ignore-case", "from:nt m3:conn*"}, "11\n34\n"},
+        {{"from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/"}, "33\n"},
+        {{"#3..5 OR #60"}, "3\n4\n5\n60\n"},
+        {{"--ignore-case", "from:nt m3:conn*"}, "12\n35\n"},
     };
     for (const auto& [args, out] : cases) {
         std::vector<std::string> command{"find", "--query"};

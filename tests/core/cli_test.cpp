@@ -53,7 +53,7 @@ TEST_F(CliTest, IndexListsMarkerLinesAndTheEndSentinel) {
 }
 
 TEST_F(CliTest, ShowPrintsThePanesAsJsonWithLatin1AsUtf8) {
-    const CliRun run = cli({"show", log_, "0"});
+    const CliRun run = cli({"show", log_, "1"});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.out.back(), '\n');
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);  // one line
@@ -65,7 +65,7 @@ TEST_F(CliTest, ShowPrintsThePanesAsJsonWithLatin1AsUtf8) {
     EXPECT_EQ(panes["bottomShown"], true);
     EXPECT_EQ(run.out.substr(0, 8), "{\"top\":[");
 
-    const auto second = nlohmann::json::parse(cli({"show", log_, "1"}).out);
+    const auto second = nlohmann::json::parse(cli({"show", log_, "2"}).out);
     EXPECT_EQ(second["top"], nlohmann::json({"LAPD (=Layer 2) frame"}));
     EXPECT_EQ(second["bottomShown"], false);
 }
@@ -77,19 +77,19 @@ TEST_F(CliTest, LinkPrintsBothDirections) {
                                            "10:00:01.000 again, same time\n");
     const CliRun run = cli({"link", log_, results});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "R0\t1\nR1\t-\nR2\t1\nM0\t-\nM1\t0\n");
+    EXPECT_EQ(run.out, "R1\t2\nR2\t-\nR3\t2\nM1\t-\nM2\t1\n");
 }
 
 TEST_F(CliTest, FindPrintsTheMatchingRowsInAscendingOrder) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"find", log_, "LAPD"}, "0\n1\n"},
-        {{"find", log_, "Layer 3"}, "0\n"},
+        {{"find", log_, "LAPD"}, "1\n2\n"},
+        {{"find", log_, "Layer 3"}, "1\n"},
         {{"find", log_, "layer 3"}, ""},
-        {{"find", "--ignore-case", log_, "CAF\xc9"}, "0\n"},
+        {{"find", "--ignore-case", log_, "CAF\xc9"}, "1\n"},
         {{"find", log_, "hidden"}, ""},
         {{"find", log_, "K1205"}, ""},
-        {{"find", "--regex", log_, "^ 10:00:0[01]"}, "0\n1\n"},
-        {{"find", "--regex", "--ignore-case", log_, "rr\\s+X$"}, "1\n"},
+        {{"find", "--regex", log_, "^ 10:00:0[01]"}, "1\n2\n"},
+        {{"find", "--regex", "--ignore-case", log_, "rr\\s+X$"}, "2\n"},
         {{"find", "--", log_, "--"}, ""},
         // Each line is matched on its own, whatever the expression looks at around it.
         {{"find", "--regex", log_, "frame(?!\\s)"}, "0\n1\n"},
@@ -114,8 +114,13 @@ TEST_F(CliTest, FailuresAndUsage) {
     const Case cases[] = {
         {{"rows", missing}, 1, "veltrace-cli: Datei " + missing + " kann nicht geöffnet werden\n"},
         {{"index", dir_.path()}, 1, "veltrace-cli: Datei " + dir_.path()},
-        {{"show", log_, "2"}, 1, "veltrace-cli: Row 2 is out of range"},
-        {{"show", log_, "-1"}, 1, "veltrace-cli: Row -1 is out of range"},
+        {{"show", log_, "3"}, 1, "veltrace-cli: Message 3 is out of range: the log has 2"},
+        {{"show", log_, "0"}, 1, "veltrace-cli: Message 0 is out of range"},
+        {{"show", log_, "abc"}, 2, "veltrace-cli: abc is not a message number\n"},
+        {{"show", log_, "-1"}, 2, "veltrace-cli: -1 is not a message number\n"},
+        {{"rows", "/proc/self/status"},
+         1,
+         "veltrace-cli: File /proc/self/status cannot be read as a log: it tells no size\n"},
         {{"link", log_, missing}, 1, "veltrace-cli: Datei " + missing},
         {{}, 2, "Usage: veltrace-cli"},
         {{"rows"}, 2, "Usage: veltrace-cli"},
@@ -148,7 +153,7 @@ TEST_F(CliTest, FailuresAndUsage) {
     const CliRun help = cli({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* command : {"rows LOG", "index LOG", "show LOG N", "link LOG RESULTS",
-                                "find [--ignore-case] [--regex] LOG PATTERN"}) {
+                                "find [--ignore-case] [--regex] LOG PATTERN", "\n  --  "}) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
     }
 }

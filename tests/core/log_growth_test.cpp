@@ -247,5 +247,37 @@ TEST_F(LogGrowthTest, ALoadIndexesWhatWasThereWhenItStarted) {
     EXPECT_EQ(readingOf(log), freshReading(text_));
 }
 
+// A log cut short while its rows are read: the rows are those of what was read, as its index
+// is, and the load does not fail.
+TEST_F(LogGrowthTest, ALogCutShortWhileItsRowsAreReadGivesTheRowsOfWhatWasRead) {
+    for (int i = 0; i < 6; ++i) {
+        append("=BITM= " + std::to_string(i) + "\r\nframe\r\n 10:00:0" + std::to_string(i) +
+               ".000  NT  1  0  0  LAPD  RR  x\r\nLAPD (=a)\r\n");
+    }
+    const std::size_t cutAt = text_.find(" 10:00:02") + 5;
+    std::vector<std::string> rows;
+    bool cut = false;
+    const LogIndex log = LogIndex::load(
+        path_,
+        [&](std::uint64_t, std::uint64_t) {
+            if (!cut) {
+                std::filesystem::resize_file(path_, cutAt);
+                cut = true;
+            }
+            return true;
+        },
+        [&](std::size_t message, const SummaryRow& row) {
+            EXPECT_EQ(message, rows.size());
+            rows.emplace_back(row.data(), row.size());
+        },
+        {16, 1, nullptr});
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(rows.size(), log.messageCount());
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_LE(rows.size(), 3u);
+    EXPECT_TRUE(rows[0].starts_with("10:00:00.000      NT"));
+    EXPECT_TRUE(rows[1].starts_with("10:00:01.000      NT"));
+}
+
 }  // namespace
 }  // namespace veltrace

@@ -32,11 +32,11 @@ TEST(FlowCliTest, ChartOfTheSampleCallMatchesItsGoldenFiles) {
         std::string golden;
     };
     const Case cases[] = {
-        {{"flow", kSample, "0", "30"}, "sample-call.svg"},
-        {{"flow", "--tei-lanes", "--hide-layer2", kSample, "0", "30"},
+        {{"flow", kSample, "1", "30"}, "sample-call.svg"},
+        {{"flow", "--tei-lanes", "--hide-layer2", kSample, "1", "30"},
          "sample-call-tei-layer3.svg"},
-        {{"flow", "--text", kSample, "0", "30"}, "sample-call.txt"},
-        {{"flow", "--hide-layer2", "--text", "--tei-lanes", kSample, "28", "10"},
+        {{"flow", "--text", kSample, "1", "30"}, "sample-call.txt"},
+        {{"flow", "--hide-layer2", "--text", "--tei-lanes", "--", kSample, "29", "10"},
          "sample-second-call-tei-layer3.txt"},
     };
     for (const Case& c : cases) {
@@ -47,14 +47,22 @@ TEST(FlowCliTest, ChartOfTheSampleCallMatchesItsGoldenFiles) {
     }
 }
 
-TEST(FlowCliTest, RowsPastTheEndAreLeftOutAndWrongArgumentsFail) {
-    const CliRun tail = cli({"flow", "--text", kSample, "64", "100"});
+TEST(FlowCliTest, MessagesPastTheEndAreLeftOutAndWrongArgumentsFail) {
+    const CliRun tail = cli({"flow", "--text", kSample, "65", "100"});
     EXPECT_EQ(tail.status, 0);
     EXPECT_EQ(std::count(tail.out.begin(), tail.out.end(), '\n'), 2);
-    EXPECT_EQ(cli({"flow", kSample, "66", "1"}).status, 1);
-    EXPECT_EQ(cli({"flow", kSample, "x", "1"}).status, 1);
-    EXPECT_EQ(cli({"flow", kSample, "0"}).status, 2);
-    EXPECT_EQ(cli({"flow", "/nonexistent/log", "0", "1"}).status, 1);
+    const std::pair<std::vector<std::string>, int> failures[] = {
+        {{"flow", kSample, "67", "1"}, 1},           // past the last of 66 messages
+        {{"flow", kSample, "0", "1"}, 1},            // messages count from 1
+        {{"flow", kSample, "x", "1"}, 2},            // not a number
+        {{"flow", kSample, "1", "-5"}, 2},           // not a count
+        {{"flow", kSample, "1"}, 2},                 // COUNT missing
+        {{"flow", "--wide", kSample, "1", "1"}, 2},  // no such option
+        {{"flow", "/nonexistent/log", "1", "1"}, 1},
+    };
+    for (const auto& [args, status] : failures) {
+        EXPECT_EQ(cli(args).status, status) << args[args.size() - 2] << " " << args.back();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -124,12 +125,13 @@ TEST(LaneSetTest, LanesPerTeiStandTogetherAndGroupMessagesGoToEveryLaneOfTheOthe
     for (const FlowMessage& message : messages) {
         lanes.learn(message);
     }
+    // Each TEI's two lanes face each other across the middle, the group TEI's outermost.
     EXPECT_EQ(laneNames(lanes),
-              (std::vector<std::string>{"TE 127", "TE 64", "TE 65", "NT 127", "NT 64", "NT 65"}));
-    EXPECT_EQ(lanes.place(messages[2]).sender, 1);
-    EXPECT_EQ(lanes.place(messages[2]).receivers, std::vector<int>{4});
-    EXPECT_EQ(lanes.place(messages[4]).receivers, std::vector<int>{5});
-    EXPECT_EQ(lanes.place(messages[5]).sender, 3);
+              (std::vector<std::string>{"TE 127", "TE 65", "TE 64", "NT 64", "NT 65", "NT 127"}));
+    EXPECT_EQ(lanes.place(messages[2]).sender, 2);
+    EXPECT_EQ(lanes.place(messages[2]).receivers, std::vector<int>{3});
+    EXPECT_EQ(lanes.place(messages[4]).receivers, std::vector<int>{4});
+    EXPECT_EQ(lanes.place(messages[5]).sender, 5);
     EXPECT_EQ(lanes.place(messages[5]).receivers, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(lanes.place(messages[0]).receivers, (std::vector<int>{3, 4, 5}));
 }
@@ -139,8 +141,8 @@ TEST(LaneSetTest, AnEarlierTeiGetsItsCounterpartWhenTheSecondPartyAppears) {
     const FlowMessage first = parsed(" 1  TE  64  0  3  LAPD  SABME  x");
     lanes.learn(first);
     lanes.learn(parsed(" 2  NT  65  0  3  LAPD  UA  x"));
-    EXPECT_EQ(laneNames(lanes), (std::vector<std::string>{"TE 64", "TE 65", "NT 65", "NT 64"}));
-    EXPECT_EQ(lanes.place(first).receivers, std::vector<int>{3});
+    EXPECT_EQ(laneNames(lanes), (std::vector<std::string>{"TE 65", "TE 64", "NT 64", "NT 65"}));
+    EXPECT_EQ(lanes.place(first).receivers, std::vector<int>{2});
 }
 
 TEST(FlowRowSourceTest, NearestRowOfAMessage) {
@@ -214,13 +216,71 @@ TEST_F(FlowLogTest, SvgHasOneGroupPerLaneAndPerMessage) {
     };
     EXPECT_EQ(count("<g class=\"lane\" data-name=\"TE\">"), 1u);
     EXPECT_EQ(count("<g class=\"lane\" data-name=\"NT\">"), 1u);
-    EXPECT_EQ(count("<g class=\"message\" data-row=\"0\">"), 1u);
-    EXPECT_EQ(count("<g class=\"message\" data-row=\"1\">"), 0u);
-    EXPECT_EQ(count("<g class=\"message\" data-row=\"2\">"), 1u);
+    // Messages as people number them, and their index for programs.
+    EXPECT_EQ(count("<g class=\"message\" data-message=\"1\" data-index=\"0\">"), 1u);
+    EXPECT_EQ(count("data-message=\"2\""), 0u);
+    EXPECT_EQ(count("<g class=\"message\" data-message=\"3\" data-index=\"2\">"), 1u);
+    EXPECT_EQ(count("text-anchor=\"end\" fill=\"#505050\" xml:space=\"preserve\">3</text>"), 1u);
     EXPECT_EQ(count("<g "), count("</g>"));
     EXPECT_NE(svg.find(">LAPD I Q.931 ALERTING</text>"), std::string::npos);
     EXPECT_TRUE(svg.starts_with("<?xml"));
     EXPECT_TRUE(svg.ends_with("</svg>\n"));
+}
+
+// Records where the lane lines stand and where the arrows' labels lie.
+class LabelAndLanePainter : public FlowPainter {
+public:
+    void line(FlowPoint from, FlowPoint to, FlowInk ink) override {
+        if (ink == FlowInk::Lane) {
+            laneX.push_back(from.x);
+        } else if (from.y == to.y) {
+            arrows.push_back({std::min(from.x, to.x), std::max(from.x, to.x)});
+        }
+    }
+    void triangle(FlowPoint, FlowPoint, FlowPoint, FlowInk) override {}
+    void rect(double x, double, double width, double height, FlowInk fill, FlowInk) override {
+        // A label's own ground, drawn just before its text.
+        if (height == 14 && (fill == FlowInk::Background || fill == FlowInk::Selection)) {
+            labels.push_back({x, x + width});
+        }
+    }
+    void text(double, double, std::string_view, FlowAnchor, FlowInk, bool) override {}
+
+    std::vector<double> laneX;
+    std::vector<std::pair<double, double>> arrows;
+    std::vector<std::pair<double, double>> labels;
+};
+
+TEST_F(FlowLogTest, NoLaneLineRunsThroughALabel) {
+    // Three TEIs and the group TEI, sent from both sides.
+    const LogIndex log = load({
+        " 1  TE  127  63  8  LAPD  UI  TEI  ID REQUEST  x",
+        " 2  NT  127  63  8  LAPD  UI  TEI  ID ASSIGN  x",
+        " 3  TE  64  0  3  LAPD  I  Q.931  SETUP  x",
+        " 4  NT  64  0  3  LAPD  I  Q.931  CALL PROC  x",
+        " 5  TE  66  0  3  LAPD  I  Q.931  SETUP  x",
+        " 6  NT  65  0  3  LAPD  I  Q.931  ALERTING  x",
+        " 7  NT  127  0  51  LAPD  UI  Q.931  SETUP  x",
+        " 8  TE  65  0  3  LAPD  I  Q.931  A LABEL LONGER THAN THE GAP BETWEEN TWO LANES  x",
+    });
+    const AllMessagesSource rows(&log);
+    const FlowStretch stretch{log, rows, 0, rows.rowCount()};
+    LaneSet lanes(true);
+    learnFlowLanes(stretch, lanes);
+    EXPECT_EQ(laneNames(lanes), (std::vector<std::string>{"TE 127", "TE 65", "TE 66", "TE 64",
+                                                          "NT 64", "NT 66", "NT 65", "NT 127"}));
+    LabelAndLanePainter painter;
+    drawFlowDocument(stretch, lanes, flowGeometry(log, 7.2), std::nullopt, painter);
+    ASSERT_EQ(painter.laneX.size(), 8u);
+    ASSERT_EQ(painter.labels.size(), 8u);
+    for (std::size_t i = 0; i < painter.labels.size(); ++i) {
+        const auto [left, right] = painter.labels[i];
+        for (const double x : painter.laneX) {
+            EXPECT_FALSE(x > left && x < right) << "message " << i + 1 << " lane at " << x;
+        }
+        EXPECT_GE(left, painter.arrows[i].first) << "message " << i + 1;
+        EXPECT_LE(right, painter.arrows[i].second) << "message " << i + 1;
+    }
 }
 
 TEST(SvgTextTest, MarkupIsEscapedAndLatin1BecomesUtf8) {

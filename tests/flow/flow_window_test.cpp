@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QXmlStreamReader>
@@ -13,12 +14,15 @@
 #include <fstream>
 
 #include "flow/flow_chart_view.h"
+#include "flow/flow_export.h"
 #include "flow/form_flow.h"
 #include "flow/svg_flow_painter.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
+#include "gui/save_folder.h"
 #include "log/log_index.h"
 #include "tests/app/app_test_support.h"
+#include "tests/core/cli_run.h"
 
 using namespace veltrace::testing;
 
@@ -102,6 +106,27 @@ public:
     FlowChartView* chart;
 };
 
+// The lanes of an SVG document, left to right.
+QStringList svgLanes(const QString& svg) {
+    QXmlStreamReader reader(svg);
+    QStringList lanes;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"g" &&
+            reader.attributes().value("class") == u"lane") {
+            lanes << reader.attributes().value("data-name").toString();
+        }
+    }
+    return lanes;
+}
+
+QStringList laneNames(const veltrace::LaneSet& lanes) {
+    QStringList names;
+    for (const veltrace::FlowLane& lane : lanes.lanes()) {
+        names << veltrace::fromLatin1(lane.name);
+    }
+    return names;
+}
+
 QString readText(const QString& path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
@@ -122,6 +147,10 @@ private slots:
     void theListsFilterNarrowsTheChartUntilItIsCleared();
     void longUnfilteredChartExportsThePageAroundTheSelection();
     void svgOfTheLayoutIsValidXml();
+    void commandLineDrawsThePictureTheWindowShows();
+    void stoppedExportLeavesNoFileUnderTheName();
+    void saveDialogStartsInTheLastSaveFolderOrTheLogsOrHome();
+    void longExportIsCancelledOrStoppedByANewLogWithoutAFile();
 };
 
 void FlowWindowTest::actionSitsInOptionsMenuAndToolBar() {
@@ -351,7 +380,7 @@ void FlowWindowTest::longUnfilteredChartExportsThePageAroundTheSelection() {
     QCOMPARE(scope.first, 500u);
     QCOMPARE(scope.last, 2500u);
     QCOMPARE(scope.description,
-             QString("the 2000 messages around the selected one, rows 500 to 2499 of 2500"));
+             QString("the 2000 messages around the selected one, rows 501 to 2500 of 2500"));
     const QString text = fixture.programFolder() + "page.txt";
     view.flow->saveText(text);
     QCOMPARE(readText(text).count('\n'), 2000);
@@ -378,7 +407,7 @@ void FlowWindowTest::svgOfTheLayoutIsValidXml() {
     QXmlStreamReader reader(QByteArray(text, static_cast<qsizetype>(size)));
     std::free(text);
     QStringList lanesSeen;
-    QStringList messageRows;
+    QStringList messageNumbers;
     QStringList texts;
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement) {
@@ -388,15 +417,157 @@ void FlowWindowTest::svgOfTheLayoutIsValidXml() {
         if (reader.name() == u"g" && attributes.value("class") == u"lane") {
             lanesSeen << attributes.value("data-name").toString();
         } else if (reader.name() == u"g" && attributes.value("class") == u"message") {
-            messageRows << attributes.value("data-row").toString();
+            messageNumbers << attributes.value("data-message").toString() + "/" +
+                                  attributes.value("data-index").toString();
         } else if (reader.name() == u"text") {
             texts << reader.readElementText();
         }
     }
     QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
     QCOMPARE(lanesSeen, QStringList({"T<E", "N>T"}));
-    QCOMPARE(messageRows, QStringList({"0", "1"}));
+    QCOMPARE(messageNumbers, QStringList({"1/0", "2/1"}));
     QVERIFY(texts.contains(QString::fromUtf8("LAPD I Q&931 \"SETUP\" caf\u00e9")));
+}
+
+void FlowWindowTest::commandLineDrawsThePictureTheWindowShows() {
+    // The network speaks first, the terminal first from message 3 on: lanes learnt from the
+    // asked messages alone would put the terminal on the left.
+    std::vector<TestMessage> messages = callMessages(8);
+    messages[0] = {" 12:00:09.000  NT  127  0  1  LAPD  UI  TEI  ID CHECK  x", {"LAPD  frame"}};
+    messages[1] = {" 12:00:09.500  TE  64  0  1  LAPD  RR  x", {"LAPD  frame"}};
+    AppFixture fixture;
+    auto windows = fixture.start();
+    FlowWindow view(windows->formLog.get());
+    const QString log = fixture.writeLog("call.log", logText(messages));
+    windows->formLog->OpenFile(log);
+    view.open();
+    auto cli = [&](std::vector<std::string> args) {
+        args.insert(args.end() - 2, veltrace::toFilePath(log));
+        const auto run = veltrace::testing::runCli(VELTRACE_CLI_PATH, args);
+        return QString::fromStdString(run.out);
+    };
+    view.selectInList(2);
+    QCOMPARE(laneNames(view.flow->lanes()), QStringList({"NT", "TE"}));
+    QCOMPARE(svgLanes(cli({"flow", "3", "5"})), laneNames(view.flow->lanes()));
+
+    // One lane per TEI: the group lane outermost, as the window draws it.
+    child<QAction>(view.flow, "mnuTeiLanes")->setChecked(true);
+    QApplication::processEvents();
+    view.selectInList(3);
+    QCOMPARE(laneNames(view.flow->lanes()), QStringList({"NT 127", "NT 64", "TE 64"}));
+    QCOMPARE(svgLanes(cli({"flow", "--tei-lanes", "4", "2"})), laneNames(view.flow->lanes()));
+
+    // The window's export of every message is the command line's document of them.
+    const QString svg = fixture.programFolder() + "all.svg";
+    view.flow->saveSvg(svg);
+    QCOMPARE(readText(svg), cli({"flow", "--tei-lanes", "1", "8"}));
+}
+
+void FlowWindowTest::stoppedExportLeavesNoFileUnderTheName() {
+    AppFixture fixture;
+    const QString path = fixture.writeLog("calls.log", logText(callMessages(10000)));
+    const veltrace::LogIndex log = veltrace::LogIndex::load(veltrace::toFilePath(path));
+    const veltrace::AllMessagesSource rows(&log);
+    const veltrace::FlowStretch stretch{log, rows, 0, rows.rowCount()};
+    veltrace::LaneSet lanes;
+    veltrace::learnFlowLanes(stretch, lanes);
+    const QDir folder(fixture.programFolder() + "out");
+    QVERIFY(folder.mkpath("."));
+    const QString older = folder.filePath("older.svg");
+    {
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    using Save = void (*)(const QString&, const veltrace::FlowStretch&, const veltrace::LaneSet&,
+                          const veltrace::FlowProgress&);
+    const std::pair<Save, QString> exports[] = {{&veltrace::saveFlowSvg, "new.svg"},
+                                                {&veltrace::saveFlowText, "new.txt"},
+                                                {&veltrace::saveFlowSvg, "older.svg"}};
+    for (const auto& [save, name] : exports) {
+        std::vector<std::size_t> told;
+        auto stopHalfway = [&told](std::size_t done, std::size_t total) {
+            told.push_back(done);
+            return done < total / 2;
+        };
+        QVERIFY_THROWS_EXCEPTION(veltrace::FlowWorkStopped,
+                                 save(folder.filePath(name), stretch, lanes, stopHalfway));
+        QVERIFY2(told.size() > 2, qPrintable(name));
+        QVERIFY(std::is_sorted(told.begin(), told.end()));
+    }
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList({"older.svg"}));
+    QCOMPARE(readText(older), QString("kept"));
+
+    // Let run, the document replaces the older file whole.
+    veltrace::saveFlowSvg(older, stretch, lanes);
+    QVERIFY(readText(older).endsWith("</svg>\n"));
+    QCOMPARE(readText(older).count("class=\"message\""), 10000);
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList({"older.svg"}));
+}
+
+void FlowWindowTest::saveDialogStartsInTheLastSaveFolderOrTheLogsOrHome() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    FlowWindow view(windows->formLog.get());
+    const QString logFolder = fixture.programFolder() + "logs";
+    QVERIFY(QDir().mkpath(logFolder));
+    windows->formLog->OpenFile(fixture.writeLog("logs/call.log", logText(callMessages(3))));
+    QCOMPARE(view.flow->saveDialogFolder(), logFolder);
+    const QString saved = fixture.programFolder() + "saved";
+    QVERIFY(QDir().mkpath(saved));
+    view.flow->setSaveFolder(saved);
+    QCOMPARE(view.flow->saveDialogFolder(), saved);
+    // A folder that is gone is passed over.
+    QVERIFY(QDir(saved).removeRecursively());
+    QCOMPARE(view.flow->saveDialogFolder(), logFolder);
+    QCOMPARE(veltrace::saveStartFolder({}, {}), QDir::homePath());
+    QCOMPARE(veltrace::saveStartFolder(saved, "/nonexistent/folder/x.log"), QDir::homePath());
+}
+
+void FlowWindowTest::longExportIsCancelledOrStoppedByANewLogWithoutAFile() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    FlowWindow view(windows->formLog.get());
+    windows->formLog->OpenFile(fixture.writeLog("long.log", logText(callMessages(60000))));
+    const QString other = fixture.writeLog("other.log", logText(callMessages(3)));
+    view.open();
+    view.filterList("SETUP");  // a filtered list is exported whole
+    const QString svg = fixture.programFolder() + "long.svg";
+
+    // Once the progress window is up, act on it from the event loop the export keeps running.
+    auto whenProgressShows = [&](const std::function<void(QProgressDialog*)>& act) {
+        auto* poll = new QTimer(view.flow);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act, flow = view.flow] {
+            if (auto* dialog = flow->findChild<QProgressDialog*>("ExportProgress")) {
+                poll->deleteLater();
+                poll->stop();
+                act(dialog);
+            }
+        });
+        poll->start(20);
+    };
+    bool cancelled = false;
+    whenProgressShows([&](QProgressDialog* dialog) {
+        cancelled = true;
+        dialog->cancel();
+    });
+    view.flow->saveSvg(svg);
+    QVERIFY(cancelled);
+    QVERIFY(!QFileInfo::exists(svg));
+
+    // The log replaced under the running export: it stops before reading the freed one.
+    whenProgressShows([&](QProgressDialog*) { windows->formLog->OpenFile(other); });
+    QString stopped;
+    try {
+        view.flow->saveSvg(svg);
+    } catch (const veltrace::Error& error) {
+        stopped = QString::fromUtf8(error.what());
+    }
+    QCOMPARE(stopped, QString("The log changed while the chart was saved; nothing was saved"));
+    QVERIFY(!QFileInfo::exists(svg));
+    QCOMPARE(
+        QDir(fixture.programFolder()).entryList({"*.svg*", ".*svg*"}, QDir::Files | QDir::Hidden),
+        QStringList());
 }
 
 QTEST_MAIN(FlowWindowTest)
