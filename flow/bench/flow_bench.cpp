@@ -103,7 +103,7 @@ Timing timeList(const veltrace::LogIndex& log) {
     view.setFont(font);
     view.setUniformItemSizes(true);
     view.resize(kWindowSize);
-    const MessageFilter filter;
+    MessageFilter filter;
     MessageListModel model(&filter);
     model.setRowSize(QSize(QFontMetrics(font).horizontalAdvance(QString(131, u' ')) + 4, 15));
     view.setModel(&model);
@@ -111,6 +111,7 @@ Timing timeList(const veltrace::LogIndex& log) {
     Timing timing{};
     timing.open = paintedMilliseconds(view.viewport(), [&] {
         model.setLog(&log);
+        filter.reset(log.messageCount());
         QApplication::processEvents();
         view.viewport()->repaint();
     });
