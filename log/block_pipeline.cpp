@@ -8,11 +8,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "common/aligned_read_buffer.h"
 #include "common/error.h"
 #include "common/file_io.h"
 
@@ -23,7 +23,7 @@ namespace {
 constexpr std::size_t kNoBlock = SIZE_MAX;
 
 struct Slot {
-    std::unique_ptr<char[]> buffer;
+    AlignedReadBuffer buffer;
     std::size_t block = kNoBlock;  // the block whose scan is done here
     std::exception_ptr error;
 };
@@ -68,16 +68,13 @@ void BlockPipeline::run(int fd, const std::string& readErrorText, const Scan& sc
     bool stop = false;
 
     auto readAndScan = [&](std::size_t number, Slot& slot) {
-        if (!slot.buffer) {
-            slot.buffer.reset(new char[kBehind + blockSize + kAhead]);
-        }
         const std::uint64_t offset = plan_.begin + std::uint64_t{number} * blockSize;
         const std::size_t size =
             static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, plan_.end - offset));
         const std::uint64_t readFrom = offset >= kBehind ? offset - kBehind : 0;
         const std::size_t before = static_cast<std::size_t>(offset - readFrom);
-        char* const into = slot.buffer.get() + (kBehind - before);
-        std::memset(slot.buffer.get(), 'x', kBehind - before);
+        char* const into = slot.buffer.place(readFrom, kBehind + blockSize + kAhead);
+        std::memset(into - (kBehind - before), 'x', kBehind - before);
         const std::size_t wanted = before + static_cast<std::size_t>(std::min<std::uint64_t>(
                                                 size + kAhead, plan_.end - offset));
         const ssize_t got = readAt(fd, into, wanted, readFrom);
@@ -89,7 +86,7 @@ void BlockPipeline::run(int fd, const std::string& readErrorText, const Scan& sc
         BlockBytes block;
         block.number = number;
         block.offset = offset;
-        block.data = slot.buffer.get() + kBehind;
+        block.data = into + before;
         // A file that got shorter since the plan ends where its bytes end.
         block.size = std::min(size, afterStart);
         block.ahead = afterStart - block.size;

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 
+#include "common/aligned_read_buffer.h"
 #include "common/file_io.h"
 #include "log/index_stitcher.h"
 #include "log/log_index.h"
@@ -137,15 +138,15 @@ LogIndex::FileChange LogIndex::fileChange() const {
 std::uint64_t LogIndex::lastCompleteLineEnd(std::uint64_t from, std::uint64_t size) const {
     // A CR as the very last byte may yet be followed by its LF: its line counts as complete
     // only once the next byte is there.
-    std::string window;
+    AlignedReadBuffer buffer;
     for (std::uint64_t end = size; end > from;) {
         const std::uint64_t start = end - std::min<std::uint64_t>(end - from, kLineEndSearch);
-        window.resize(static_cast<std::size_t>(end - start));
-        if (readAt(file_.get(), window.data(), window.size(), start) !=
-            static_cast<ssize_t>(window.size())) {
+        const auto windowSize = static_cast<std::size_t>(end - start);
+        char* const window = buffer.place(start, windowSize);
+        if (readAt(file_.get(), window, windowSize, start) != static_cast<ssize_t>(windowSize)) {
             failChanged();
         }
-        for (std::size_t k = window.size(); k > 0; --k) {
+        for (std::size_t k = windowSize; k > 0; --k) {
             const char c = window[k - 1];
             const std::uint64_t at = start + k - 1;
             if (c == '\n' || (c == '\r' && at + 1 < size)) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "common/aligned_read_buffer.h"
 #include "common/file_io.h"
 #include "log/block_consumer.h"
 #include "log/block_pipeline.h"
@@ -178,7 +179,7 @@ void LogIndex::forEachSummaryLine(
         return;
     }
     checkUnchanged();
-    std::vector<char> block;
+    AlignedReadBuffer block;
     std::size_t i = first;
     while (i < messages_.size()) {
         // One read covers the summary lines of as many following messages as fit in a block.
@@ -191,11 +192,12 @@ void LogIndex::forEachSummaryLine(
         while (last + 1 < messages_.size() && endOf(last + 1) - blockStart <= kRowBlockSize) {
             ++last;
         }
-        block.resize(static_cast<std::size_t>(endOf(last) - blockStart));
-        readRange(blockStart, block.data(), block.size());
+        const auto size = static_cast<std::size_t>(endOf(last) - blockStart);
+        char* const bytes = block.place(blockStart, size);
+        readRange(blockStart, bytes, size);
         for (; i <= last; ++i) {
             const MessageRecord record = messages_[i];
-            const std::string_view summary(block.data() + (record.summaryOffset - blockStart),
+            const std::string_view summary(bytes + (record.summaryOffset - blockStart),
                                            record.summaryLength);
             if (!onLine(i, summary)) {
                 return;
@@ -213,12 +215,14 @@ MessageContent LogIndex::readMessage(std::size_t i) const {
     const std::uint64_t end = i + 1 < messages_.size() ? messages_.markerOffset(i + 1) : textEnd_;
     // Read in pieces, so that a line of many megabytes never needs as much memory.
     CutLineSplitter splitter;
-    std::vector<char> piece(static_cast<std::size_t>(
-        std::min<std::uint64_t>(end - message.markerOffset, kMessagePieceSize)));
-    for (std::uint64_t at = message.markerOffset; at < end; at += piece.size()) {
-        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), end - at));
-        readRange(at, piece.data(), size);
-        splitter.add(std::string_view(piece.data(), size));
+    const auto pieceSize = static_cast<std::size_t>(
+        std::min<std::uint64_t>(end - message.markerOffset, kMessagePieceSize));
+    AlignedReadBuffer piece(pieceSize);
+    for (std::uint64_t at = message.markerOffset; at < end; at += pieceSize) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, end - at));
+        char* const bytes = piece.place(at, size);
+        readRange(at, bytes, size);
+        splitter.add(std::string_view(bytes, size));
     }
     splitter.finish();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/aligned_read_buffer.h"
 #include "common/line_scanner.h"
 #include "log/message_panes.h"
 
@@ -242,7 +243,7 @@ public:
             bool stopped = false;
             read(a, readTo);
             sweep_.search(
-                log_, buffer_.data(), log_.markerOffset(a), buffer_.size(), a, readTo,
+                log_, bytes_, log_.markerOffset(a), size_, a, readTo,
                 [&](std::size_t message) {
                     if (message < from) {
                         return true;
@@ -320,9 +321,11 @@ private:
 
     void read(std::size_t a, std::size_t b) {
         const std::uint64_t start = log_.markerOffset(a);
-        buffer_.resize(static_cast<std::size_t>(messageStartOrEnd(b) - start));
-        log_.readRange(start, buffer_.data(), buffer_.size());
-        done_ += buffer_.size();
+        size_ = static_cast<std::size_t>(messageStartOrEnd(b) - start);
+        char* const into = buffer_.place(start, size_);
+        log_.readRange(start, into, size_);
+        bytes_ = into;
+        done_ += size_;
         pace_.reached(done_);
         if (!pace_.report()) {
             throw SearchCancelled();
@@ -333,7 +336,9 @@ private:
     MessageSweep sweep_;
     ProgressPace pace_;
     std::uint64_t blockBytes_;
-    std::vector<char> buffer_;
+    AlignedReadBuffer buffer_;
+    const char* bytes_ = nullptr;  // the last block read, in buffer_
+    std::size_t size_ = 0;
     std::uint64_t done_ = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "flow/flow_chart_view.h"
 #include "flow/flow_row_source.h"
 #include "flow/lane_set.h"
+#include "gui/message_filter.h"
 #include "log/log_index.h"
 
 namespace {
@@ -102,13 +103,15 @@ Timing timeList(const veltrace::LogIndex& log) {
     view.setFont(font);
     view.setUniformItemSizes(true);
     view.resize(kWindowSize);
-    MessageListModel model;
+    MessageFilter filter;
+    MessageListModel model(&filter);
     model.setRowSize(QSize(QFontMetrics(font).horizontalAdvance(QString(131, u' ')) + 4, 15));
     view.setModel(&model);
     showExposed(view);
     Timing timing{};
     timing.open = paintedMilliseconds(view.viewport(), [&] {
         model.setLog(&log);
+        filter.reset(log.messageCount());
         QApplication::processEvents();
         view.viewport()->repaint();
     });

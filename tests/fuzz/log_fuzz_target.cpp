@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -135,10 +136,8 @@ constexpr std::string_view kExpressions[] = {
     "(?m)^$",     "a(?=[\\s\\S]{2})", "\\W\\Z",      "(?i)(?<=b)i",      "\\d[^\\d]*\\|",
 };
 
-// The search while loading and the search of a loaded log find what a line-by-line search
-// finds, for a few fixed patterns, expressions the input picks and one taken from it.
-void checkSearch(const MemoryFile& file, const LogIndex& log, std::string_view input,
-                 const ScanOptions& reading) {
+// The patterns searched: a few fixed ones, expressions the input picks and one taken from it.
+std::vector<SearchPattern> searchPatterns(std::string_view input) {
     const std::string taken(input.substr(std::min<std::size_t>(input.size(), 1), 3));
     const auto pick = [&](std::size_t at) {
         const auto byte = at < input.size() ? static_cast<unsigned char>(input[at]) : 0u;
@@ -149,38 +148,71 @@ void checkSearch(const MemoryFile& file, const LogIndex& log, std::string_view i
         std::snprintf(behind, sizeof behind, "\\x%02x", static_cast<unsigned char>(taken[0]));
     }
     const std::string around = std::string("(?<=") + behind + ")\\S(?!\\s)";
-    const SearchPattern patterns[] = {{"(=", true, false},   {"bitm", false, false},
-                                      {pick(0), true, true}, {pick(2), false, true},
-                                      {around, true, true},  {taken, false, false}};
-    for (const SearchPattern& pattern : patterns) {
-        const TextMatcher matcher(pattern);
-        const std::vector<std::size_t> expected = testing::lineByLineMatches(log, matcher);
-        std::vector<std::size_t> loading;
-        LoadSearch search(matcher, [&](std::size_t message) {
-            loading.push_back(message);
-            return true;
-        });
-        ScanOptions options = reading;
-        options.consumer = &search;
-        const LogIndex loaded = LogIndex::load(file.path(), {}, {}, options);
-        search.finish(loaded);
-        require(loading == expected, "the search while loading matches the line-by-line search");
-        const std::vector<std::uint32_t> filtered = filterMessages(log, matcher, {}, 64);
-        require(std::equal(filtered.begin(), filtered.end(), expected.begin(), expected.end()),
-                "the filter matches the line-by-line search");
-    }
+    return {{"(=", true, false},    {"bitm", false, false}, {pick(0), true, true},
+            {pick(2), false, true}, {around, true, true},   {taken, false, false}};
 }
 
+// Every pattern searched while one load reads the log, as the viewer searches while it loads.
+class SearchesWhileLoading : public BlockConsumer {
+public:
+    explicit SearchesWhileLoading(const std::vector<SearchPattern>& patterns) {
+        found_.resize(patterns.size());
+        for (std::size_t p = 0; p < patterns.size(); ++p) {
+            matchers_.emplace_back(patterns[p]);
+            searches_.emplace_back(matchers_.back(), [this, p](std::size_t message) {
+                found_[p].push_back(message);
+                return true;
+            });
+        }
+    }
+
+    void consumeBlock(std::size_t block, std::uint64_t offset, std::string_view bytes) override {
+        for (LoadSearch& search : searches_) {
+            search.consumeBlock(block, offset, bytes);
+        }
+    }
+    void blockStitched(const LogIndex& index, std::size_t block, std::uint64_t offset,
+                       std::string_view bytes) override {
+        for (LoadSearch& search : searches_) {
+            search.blockStitched(index, block, offset, bytes);
+        }
+    }
+
+    // The search while loading and the search of the loaded log find what a line-by-line
+    // search finds.
+    void check(const LogIndex& log) {
+        for (std::size_t p = 0; p < searches_.size(); ++p) {
+            searches_[p].finish(log);
+            const std::vector<std::size_t> expected = testing::lineByLineMatches(log, matchers_[p]);
+            require(found_[p] == expected,
+                    "the search while loading matches the line-by-line search");
+            const std::vector<std::uint32_t> filtered = filterMessages(log, matchers_[p], {}, 64);
+            require(std::equal(filtered.begin(), filtered.end(), expected.begin(), expected.end()),
+                    "the filter matches the line-by-line search");
+        }
+    }
+
+private:
+    std::deque<TextMatcher> matchers_;  // a search refers to its matcher: neither may move
+    std::deque<LoadSearch> searches_;
+    std::vector<std::vector<std::size_t>> found_;
+};
+
 // Loads text as a log file, read in blocks of blockSize bytes by workers threads, and checks
-// everything the viewer reads of it; with input, also the search, read the same way.
+// everything the viewer reads of it; with input, also the search, riding along with the same
+// load.
 void checkLog(std::string_view text, std::size_t blockSize, unsigned workers,
               std::optional<std::string_view> input) {
     const MemoryFile file(text);
     try {
+        std::optional<SearchesWhileLoading> searches;
+        if (input) {
+            searches.emplace(searchPatterns(*input));
+        }
         std::vector<SummaryRow> rows;
         const LogIndex log = LogIndex::load(
             file.path(), {}, [&](std::size_t, const SummaryRow& row) { rows.push_back(row); },
-            {blockSize, workers, nullptr});
+            {blockSize, workers, searches ? &*searches : nullptr});
         const std::vector<std::string_view> lines = splitLineViews(text);
         checkIndex(log, lines);
         checkRows(log, lines);
@@ -190,8 +222,8 @@ void checkLog(std::string_view text, std::size_t blockSize, unsigned workers,
                     "a row built while loading equals the row read back");
         }
         checkPanes(log, lines);
-        if (input) {
-            checkSearch(file, log, *input, {blockSize, workers, nullptr});
+        if (searches) {
+            searches->check(log);
         }
     } catch (const Error& error) {
         std::fprintf(stderr, "unexpected failure: %s\n", error.what());
