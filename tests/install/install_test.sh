@@ -43,6 +43,10 @@ zcat "$root/usr/share/man/man1/veltrace-cli.1.gz" | grep -q '^\.SH NAME' || fail
 zcat "$root/usr/share/man/man1/veltrace-cli.1.gz" | grep -q 'show LOG N' ||
     fail "veltrace-cli.1 lacks the commands of --help"
 zcat "$root/usr/share/man/man1/veltrace.1.gz" | grep -q '^\.SH NAME' || fail "veltrace.1"
+for command in 'Find' 'Filter messages' 'Go to' 'Message flow' 'Follow the end of the log'; do
+    zcat "$root/usr/share/man/man1/veltrace.1.gz" | grep -q "$command (Ctrl+" ||
+        fail "veltrace.1 lacks $command"
+done
 
 desktop-file-validate "$root/usr/share/applications/org.example.Veltrace.desktop" ||
     fail "desktop entry"
