@@ -15,6 +15,7 @@
 
 #include "common/error.h"
 #include "common/file_io.h"
+#include "gui/caption_room.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/screen_fit.h"
@@ -194,6 +195,8 @@ void TFormAwkResult::loadOutput() {
         const QString path = scriptDialog_->outputPath();
         QProgressDialog progress("Reading the result ...", QString(), 0, kProgressSteps, this);
         progress.setObjectName("ResultLoadProgress");
+        progress.setWindowTitle(kCaption);
+        veltrace::makeRoomForCaption(&progress);
         progress.setWindowModality(Qt::ApplicationModal);
         progress.setMinimumDuration(kQuietLoadMs);
         const auto size = static_cast<double>(std::max<qint64>(1, QFileInfo(path).size()));
@@ -249,6 +252,8 @@ void TFormAwkResult::mnuSaveClick() {
     const std::shared_ptr<const ResultText> text = lines_->text();
     QProgressDialog progress("Saving the result ...", "Cancel", 0, kProgressSteps, this);
     progress.setObjectName("ResultSaveProgress");
+    progress.setWindowTitle(kCaption);
+    veltrace::makeRoomForCaption(&progress);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(kQuietLoadMs);
     const std::size_t whole = text->mapping.text().size();

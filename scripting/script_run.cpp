@@ -9,6 +9,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include "gui/caption_room.h"
+#include "gui/error_report.h"
 #include "scripting/group_watch.h"
 #include "scripting/run_lock.h"
 
@@ -29,6 +31,8 @@ void keepErrorOutput(QProcess& process, std::string& kept) {
 // repaints without pause, taking a processor core that gawk could use.
 void prepareWaitWindow(QProgressDialog& window, const char* name) {
     window.setObjectName(name);
+    window.setWindowTitle(QString::fromUtf8(veltrace::kApplicationTitle));
+    veltrace::makeRoomForCaption(&window);
     auto* bar = new QProgressBar(&window);
     window.setBar(bar);
     bar->hide();

@@ -569,15 +569,25 @@ private slots:
         const QString groupFile = program.scriptFolder() + "/group.txt";
 
         QString label;
+        QString caption;
+        bool roomForCaption = false;
         bool groupKnown = false;
         ModalAnswer progress("ScriptRunProgress", [&](QWidget* box) {
             label = static_cast<QProgressDialog*>(box)->labelText();
+            caption = box->windowTitle();
+            // A title bar's buttons take at least 80 pixels beside the caption, which a window
+            // manager cuts when it finds no room ("Veltra... K1205").
+            QFont bold = box->font();
+            bold.setBold(true);
+            roomForCaption = box->width() >= QFontMetrics(bold).horizontalAdvance(caption) + 80;
             groupKnown = QTest::qWaitFor([&] { return QFile::exists(groupFile); }, 10000);
             box->findChild<QPushButton*>()->click();
         });
         click(dialog, "btnRunAwk");
         QVERIFY(progress.seen());
         QCOMPARE(label, QString("Running ..."));
+        QCOMPARE(caption, QString("Veltrace for K1205"));
+        QVERIFY(roomForCaption);
         QVERIFY(groupKnown);
         const pid_t group = ProgramFolder::read(groupFile).trimmed().toInt();
         QVERIFY(group > 0 && group != ::getpgrp());
