@@ -35,7 +35,7 @@ struct sigaction previousBusAction {};
 // A read of a mapped page that the file no longer holds raises SIGBUS. Within one of the
 // mappings, a page of zero bytes takes the lost page's place and the read goes on; any other
 // bus error is handled as before this handler came.
-void onBusError(int signalNumber, siginfo_t* info, void* /*context*/) {
+void onBusError(int signalNumber, siginfo_t* info, void* context) {
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
     for (GuardedRange& range : guardedRanges) {
         if (address >= range.begin.load() && address < range.end.load()) {
@@ -47,8 +47,16 @@ void onBusError(int signalNumber, siginfo_t* info, void* /*context*/) {
             }
         }
     }
-    // Returning repeats the faulting read, which the earlier handling then meets.
-    ::sigaction(signalNumber, &previousBusAction, nullptr);
+    if ((previousBusAction.sa_flags & SA_SIGINFO) != 0) {
+        previousBusAction.sa_sigaction(signalNumber, info, context);
+    } else if (previousBusAction.sa_handler != SIG_DFL && previousBusAction.sa_handler != SIG_IGN) {
+        previousBusAction.sa_handler(signalNumber);
+    } else {
+        // Returning repeats the faulting read, which then ends the program as it would have.
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        ::sigaction(signalNumber, &fallback, nullptr);
+    }
 }
 
 void installBusErrorHandler() {

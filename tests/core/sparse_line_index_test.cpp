@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <string>
@@ -118,6 +120,23 @@ TEST(ReadOnlyMapping, AFileCutShortWhileMappedIsToldAndNeverKillsTheProgram) {
     ASSERT_EQ(::truncate(path.c_str(), 0), 0);
     mapping.releaseBefore(mapping.text().size());
     EXPECT_EQ(mapping.text().front(), '\0');
+}
+
+// The guard takes only the bus errors of its own mappings: any other still ends the program.
+TEST(ReadOnlyMappingDeathTest, ABusErrorElsewhereStillEndsTheProgram) {
+    testing::ScratchDir dir;
+    const std::string text(2 * 65536, 'x');
+    const ReadOnlyMapping guarded(dir.write("guarded.txt", text));
+    const std::string path = dir.write("other.txt", text);
+    EXPECT_DEATH(
+        {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            const auto* bytes = static_cast<const volatile char*>(
+                ::mmap(nullptr, text.size(), PROT_READ, MAP_SHARED, fd, 0));
+            static_cast<void>(::truncate(path.c_str(), 0));
+            static_cast<void>(bytes[text.size() - 1]);
+        },
+        "");
 }
 
 }  // namespace
