@@ -148,6 +148,7 @@ void TFormAwkResult::setScriptDialog(const TFormAwkSelect* dialog) {
 }
 
 void TFormAwkResult::setOutputComplete(bool complete) {
+    outputComplete_ = complete;
     setWindowTitle(complete ? kCaption : kIncompleteCaption);
 }
 
@@ -199,13 +200,13 @@ void TFormAwkResult::loadOutput() {
         veltrace::makeRoomForCaption(&progress);
         progress.setWindowModality(Qt::ApplicationModal);
         progress.setMinimumDuration(kQuietLoadMs);
-        const auto size = static_cast<double>(std::max<qint64>(1, QFileInfo(path).size()));
+        const auto size = static_cast<std::size_t>(std::max<qint64>(0, QFileInfo(path).size()));
         selectingByProgram_ = true;
         const auto endSelecting = qScopeGuard([this] { selectingByProgram_ = false; });
         lines_->openFile(veltrace::toFilePath(path), [&](std::size_t bytesRead) {
-            progress.setValue(
-                static_cast<int>(kProgressSteps * static_cast<double>(bytesRead) / size));
+            progress.setValue(progressStep(bytesRead, size));
         });
+        setOutputComplete(outputComplete_);
         lines_->checkIntact();
     });
 }
@@ -236,7 +237,7 @@ int TFormAwkResult::selectedRow() const {
 }
 
 void TFormAwkResult::mnuSaveClick() {
-    if (scriptDialog_ == nullptr) {
+    if (scriptDialog_ == nullptr || !lines_->checkIntact()) {
         return;
     }
     if (!saveFolder_.isEmpty()) {

@@ -71,6 +71,7 @@ private:
     QListView* ListBox1;
     QFileDialog* SaveDialog1;
     bool selectingByProgram_ = false;
+    bool outputComplete_ = true;
     QString saveFolder_;
     bool placed_ = false;
 };

@@ -224,7 +224,6 @@ private slots:
         // The next output is shown as ever.
         window_->hide();
         ProgramFolder::write(outputPath(), "next\n");
-        window_->setOutputComplete(true);
         window_->show();
         QCOMPARE(lines(), QStringList({"next"}));
         QCOMPARE(window_->windowTitle(), QString("Awk Result"));

@@ -638,7 +638,7 @@ private slots:
         QVERIFY(group > 0 && group != ::getpgrp());
 
         if (ending == 0) {
-            QVERIFY(program.waitForReadyRead(10000));
+            QVERIFY(QTest::qWaitFor([&] { return program.canReadLine(); }, 10000));
             QCOMPARE(program.readAll(), QByteArray("ran\n"));
         } else {
             QVERIFY(liveProcessesInGroup(group) >= 2);
