@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <algorithm>
+#include <string_view>
 
 #include "about/about_settings.h"
 #include "about/frame_shape.h"
@@ -18,6 +19,11 @@ namespace {
 
 constexpr int kWidth = 340;
 constexpr int kHeight = 305;
+// Within the frame's 9-pixel pen; a line of text keeps this far from it.
+constexpr QRect kInsideFrame(17, 17, 303, 263);
+constexpr int kFrameGap = 8;
+// The white ground on either side of the notice, which breaks the frame's line around it.
+constexpr int kNoticeGround = 3;
 
 const QColor kNavy(0, 0, 128);
 const QColor kRed(255, 0, 0);
@@ -58,6 +64,15 @@ bool isModifierKey(int key) {
 
 QString setting(const char* value) {
     return QString::fromUtf8(value);
+}
+
+// The desktop's sans font is wider than the one the layout was drawn for: a line that would
+// come close to the frame moves left until it keeps clear of it.
+void keepClearOfTheFrame(QLabel* label) {
+    const int right = kInsideFrame.right() + 1 - kFrameGap;
+    if (label->geometry().right() + 1 > right) {
+        label->move(std::max(kInsideFrame.left() + kFrameGap, right - label->width()), label->y());
+    }
 }
 
 }  // namespace
@@ -107,15 +122,25 @@ TAboutbox::TAboutbox(QWidget* mainWindow) : QDialog(mainWindow, Qt::FramelessWin
     setTextColour(notice, kGrey);
     setLook(password, kMaroon, true, false);
 
-    // The frame shows through the notice that sits on it.
-    notice->setAutoFillBackground(false);
+    // The notice sits on the frame like a legend: its white ground breaks the grey line, which
+    // would otherwise run through the text.
+    notice->setContentsMargins(kNoticeGround, 0, kNoticeGround, 0);
     description->setWordWrap(true);
+    // Without a configured password the line would end in nothing.
+    if (std::string_view(settings::kSitePassword).empty()) {
+        password->hide();
+    }
 
     for (QLabel* label : findChildren<QLabel*>()) {
         label->adjustSize();
     }
     // A wrapped label keeps its width and grows downwards.
     description->resize(180, description->heightForWidth(180));
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label != notice) {
+            keepClearOfTheFrame(label);
+        }
+    }
 
     for (QWidget* control : {static_cast<QWidget*>(Shape1), static_cast<QWidget*>(Label1),
                              static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3)}) {

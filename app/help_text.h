@@ -1,6 +1,6 @@
 #pragma once
 
-// What F1 shows: what the viewer reads and the three ways to open a log.
+// What F1 shows: what the viewer reads, how a log is opened and what can be done with it.
 inline constexpr char kHelpCaption[] = "Log File Viewer for K1205 LogFiles";
 inline constexpr char kHelpText[] =
     "This LogViewer displays LogFiles,\n"
@@ -8,6 +8,17 @@ inline constexpr char kHelpText[] =
     "in *long* version (!)\n"
     "with or without appended packet view.\n"
     "\n"
-    "Drag Drop filenames from Windows Explorer into the Veltrace window,\n"
-    "use File Open toolbar icon\n"
-    "or specify filename in commandline.";
+    "Open a log with File \u203a Open (Ctrl+O) or File \u203a Recent logs,\n"
+    "drop it from the file manager onto the Veltrace window,\n"
+    "or name it on the command line: veltrace LOG.\n"
+    "\n"
+    "Choose a message in the list: the panes below show its layers.\n"
+    "Find \u203a Find (Ctrl+F) searches the messages for a text or a regular expression;\n"
+    "F3 and Shift+F3 find the next and the previous match.\n"
+    "Find \u203a Filter messages (Ctrl+Shift+F) lists only the matching messages.\n"
+    "Find \u203a Go to (Ctrl+G) goes to a time or to message #N.\n"
+    "Options \u203a Message flow (Ctrl+L) draws the listed messages as a sequence chart.\n"
+    "Options \u203a Follow the end of the log (Ctrl+T) shows each new message\n"
+    "while the tester is still writing the log.\n"
+    "Options \u203a run Awk runs an AWK script over the log and links its output\n"
+    "lines with the messages by their time.";

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QProgressDialog>
 
+#include "gui/caption_room.h"
 #include "gui/error_report.h"
 
 namespace {
@@ -25,6 +26,7 @@ bool LoadProgress::report(std::uint64_t bytesRead, std::uint64_t totalBytes) {
         dialog_ = std::make_unique<QProgressDialog>(label_, "Cancel", 0, kSteps, owner_);
         dialog_->setObjectName("LoadProgress");
         dialog_->setWindowTitle(QString::fromUtf8(veltrace::kApplicationTitle));
+        veltrace::makeRoomForCaption(dialog_.get());
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setMinimumDuration(0);
         dialog_->setAutoClose(false);

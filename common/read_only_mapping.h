@@ -4,12 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "common/unique_fd.h"
+
 namespace veltrace {
 
 // A regular file's bytes mapped read-only into memory: the system reads them when they are
 // first looked at and may drop them again, so a file far larger than what the program keeps
-// costs little. The file must not shrink while it is mapped: map only a file of the program's
-// own that nobody rewrites in place.
+// costs little. Another program may shorten the file meanwhile; reading a page that the file
+// no longer holds then gives zero bytes instead of ending the program with SIGBUS, and the
+// mapping tells that it was cut short.
 class ReadOnlyMapping {
 public:
     ReadOnlyMapping() = default;
@@ -27,11 +30,21 @@ public:
     // them again later reads them from the file again.
     void releaseBefore(std::size_t offset) const;
 
+    // Whether a page of the text was found missing from the file, so that zero bytes were read
+    // in its place. Cheap: it asks no system call.
+    bool pageLost() const;
+
+    // Whether the file holds fewer bytes than were mapped, or a page was lost: the text no
+    // longer is the file's.
+    bool cutShort() const;
+
 private:
     void unmap();
 
+    UniqueFd fd_;
     const char* data_ = nullptr;
     std::size_t size_ = 0;
+    int guardSlot_ = -1;
 };
 
 }  // namespace veltrace

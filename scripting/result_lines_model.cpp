@@ -1,5 +1,6 @@
 #include "scripting/result_lines_model.h"
 
+#include <QMetaObject>
 #include <algorithm>
 #include <climits>
 
@@ -15,12 +16,17 @@ constexpr int kRowPadding = 8;
 
 }  // namespace
 
+ResultLinesModel::ResultLinesModel(QObject* parent)
+    : QAbstractListModel(parent), text_(std::make_shared<const ResultText>()) {}
+
 void ResultLinesModel::openFile(const std::string& path,
                                 const veltrace::SparseLineIndex::Progress& progress) {
-    veltrace::ReadOnlyMapping mapping(path);
+    auto text = std::make_shared<ResultText>();
+    text->mapping = veltrace::ReadOnlyMapping(path);
+    const veltrace::ReadOnlyMapping& mapping = text->mapping;
     // The pages already indexed leave the program's memory as the reading goes on: the list
     // needs only the few lines it shows.
-    veltrace::SparseLineIndex index(mapping.text(), [&](std::size_t bytesRead) {
+    text->index = veltrace::SparseLineIndex(mapping.text(), [&](std::size_t bytesRead) {
         mapping.releaseBefore(bytesRead);
         if (progress) {
             progress(bytesRead);
@@ -28,12 +34,19 @@ void ResultLinesModel::openFile(const std::string& path,
     });
     mapping.releaseBefore(mapping.text().size());
     beginResetModel();
-    mapping_ = std::move(mapping);
-    index_ = std::move(index);
-    rowSize_ =
-        QSize(characterWidth_ * static_cast<int>(std::min(index_.longestLine(), kWidestShownLine)) +
-                  kRowPadding,
-              rowHeight_);
+    text_ = std::move(text);
+    cutShortTold_ = false;
+    lossNoticed_ = false;
+    rowSize_ = QSize(
+        characterWidth_ * static_cast<int>(std::min(text_->index.longestLine(), kWidestShownLine)) +
+            kRowPadding,
+        rowHeight_);
+    endResetModel();
+}
+
+void ResultLinesModel::clear() {
+    beginResetModel();
+    text_ = std::make_shared<const ResultText>();
     endResetModel();
 }
 
@@ -41,21 +54,45 @@ std::optional<std::size_t> ResultLinesModel::firstLineCarryingKey(std::string_vi
     if (key.empty()) {
         return std::nullopt;
     }
-    for (veltrace::SparseLineIndex::Cursor cursor(index_); !cursor.atEnd(); cursor.next()) {
+    std::optional<std::size_t> found;
+    for (veltrace::SparseLineIndex::Cursor cursor(text_->index); !cursor.atEnd(); cursor.next()) {
         if (veltrace::lineCarriesKey(cursor.line(), key)) {
-            return cursor.row();
+            found = cursor.row();
+            break;
         }
     }
-    return std::nullopt;
+    noticeLostPages();
+    return found;
 }
 
 std::string ResultLinesModel::joinedText() const {
     std::string text;
-    for (veltrace::SparseLineIndex::Cursor cursor(index_); !cursor.atEnd(); cursor.next()) {
+    for (veltrace::SparseLineIndex::Cursor cursor(text_->index); !cursor.atEnd(); cursor.next()) {
         text += cursor.line();
         text += '\n';
     }
     return text;
+}
+
+bool ResultLinesModel::checkIntact() {
+    if (!text_->mapping.cutShort()) {
+        return true;
+    }
+    if (!cutShortTold_) {
+        cutShortTold_ = true;
+        emit outputCutShort();
+    }
+    return false;
+}
+
+void ResultLinesModel::noticeLostPages() const {
+    if (lossNoticed_ || !text_->mapping.pageLost()) {
+        return;
+    }
+    lossNoticed_ = true;
+    auto* const self = const_cast<ResultLinesModel*>(this);
+    QMetaObject::invokeMethod(
+        self, [self] { self->checkIntact(); }, Qt::QueuedConnection);
 }
 
 void ResultLinesModel::setCellMetrics(int characterWidth, int rowHeight) {
@@ -72,8 +109,10 @@ QVariant ResultLinesModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return veltrace::fromLatin1(
+        const QString shown = veltrace::fromLatin1(
             line(static_cast<std::size_t>(index.row())).substr(0, kWidestShownLine));
+        noticeLostPages();
+        return shown;
     }
     if (role == Qt::SizeHintRole && rowHeight_ > 0) {
         return rowSize_;

@@ -8,18 +8,21 @@
 #include <QFontDatabase>
 #include <QListView>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QShowEvent>
 
 #include "common/error.h"
 #include "common/file_io.h"
+#include "gui/caption_room.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/save_folder.h"
 #include "gui/screen_fit.h"
 #include "log/time_key.h"
 #include "scripting/result_lines_model.h"
+#include "scripting/result_saving.h"
 #include "scripting/script_dialog.h"
 #include "scripting/script_rules.h"
 
@@ -29,11 +32,19 @@ constexpr int kRowHeight = 15;
 constexpr char kCaption[] = "Awk Result";
 // A cancelled run's output ends wherever the run was stopped.
 constexpr char kIncompleteCaption[] = "Awk Result - run cancelled, output incomplete";
+constexpr char kGoneCaption[] = "Awk Result - output gone";
 // Outer place and size, the frame included, as for the main window.
 constexpr QRect kDesignedFrame(192, 107, 696, 480);
 // Reading a large output shows its progress after this long.
 constexpr int kQuietLoadMs = 300;
 constexpr int kProgressSteps = 1000;
+// Copying more than this to the clipboard takes seconds and several times its size in memory.
+constexpr std::size_t kCopyWithoutAsking = std::size_t{64} << 20;
+
+int progressStep(std::size_t done, std::size_t whole) {
+    return static_cast<int>(kProgressSteps * static_cast<double>(done) /
+                            static_cast<double>(std::max<std::size_t>(1, whole)));
+}
 
 QFont listFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -76,6 +87,9 @@ TFormAwkResult::TFormAwkResult(QWidget* parent)
                     veltrace::runGuarded(this, [&] { ListBox1Click(row); });
                 }
             });
+    // Told while the view paints or a handler reads, the news waits for the event loop.
+    connect(lines_, &ResultLinesModel::outputCutShort, this, &TFormAwkResult::outputGone,
+            Qt::QueuedConnection);
     buildMenu();
 }
 
@@ -135,6 +149,7 @@ void TFormAwkResult::setScriptDialog(const TFormAwkSelect* dialog) {
 }
 
 void TFormAwkResult::setOutputComplete(bool complete) {
+    outputComplete_ = complete;
     setWindowTitle(complete ? kCaption : kIncompleteCaption);
 }
 
@@ -150,6 +165,26 @@ void TFormAwkResult::showEvent(QShowEvent* event) {
     }
 }
 
+void TFormAwkResult::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Coming back to the window, the user learns at once when the output was cut short.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        lines_->checkIntact();
+    }
+}
+
+void TFormAwkResult::outputGone() {
+    lines_->clear();
+    setWindowTitle(kGoneCaption);
+    QMessageBox box(QMessageBox::Warning, kCaption,
+                    veltrace::fromFilePath(veltrace::resultGoneText(
+                        scriptDialog_ != nullptr ? veltrace::toFilePath(scriptDialog_->outputPath())
+                                                 : std::string())),
+                    QMessageBox::Ok, this);
+    box.setObjectName("ResultOutputGone");
+    box.exec();
+}
+
 void TFormAwkResult::FormShow() {
     loadOutput();
 }
@@ -162,15 +197,18 @@ void TFormAwkResult::loadOutput() {
         const QString path = scriptDialog_->outputPath();
         QProgressDialog progress("Reading the result ...", QString(), 0, kProgressSteps, this);
         progress.setObjectName("ResultLoadProgress");
+        progress.setWindowTitle(kCaption);
+        veltrace::makeRoomForCaption(&progress);
         progress.setWindowModality(Qt::ApplicationModal);
         progress.setMinimumDuration(kQuietLoadMs);
-        const auto size = static_cast<double>(std::max<qint64>(1, QFileInfo(path).size()));
+        const auto size = static_cast<std::size_t>(std::max<qint64>(0, QFileInfo(path).size()));
         selectingByProgram_ = true;
         const auto endSelecting = qScopeGuard([this] { selectingByProgram_ = false; });
         lines_->openFile(veltrace::toFilePath(path), [&](std::size_t bytesRead) {
-            progress.setValue(
-                static_cast<int>(kProgressSteps * static_cast<double>(bytesRead) / size));
+            progress.setValue(progressStep(bytesRead, size));
         });
+        setOutputComplete(outputComplete_);
+        lines_->checkIntact();
     });
 }
 
@@ -200,7 +238,7 @@ int TFormAwkResult::selectedRow() const {
 }
 
 void TFormAwkResult::mnuSaveClick() {
-    if (scriptDialog_ == nullptr) {
+    if (scriptDialog_ == nullptr || !lines_->checkIntact()) {
         return;
     }
     SaveDialog1->setDirectory(veltrace::saveStartFolder(saveFolder_, scriptDialog_->logPath()));
@@ -210,7 +248,24 @@ void TFormAwkResult::mnuSaveClick() {
         return;
     }
     const QString path = SaveDialog1->selectedFiles().first();
-    veltrace::writeWholeFile(veltrace::toFilePath(path), lines_->joinedText());
+    // The save keeps the lines it writes, whatever the list shows meanwhile.
+    const std::shared_ptr<const ResultText> text = lines_->text();
+    QProgressDialog progress("Saving the result ...", "Cancel", 0, kProgressSteps, this);
+    progress.setObjectName("ResultSaveProgress");
+    progress.setWindowTitle(kCaption);
+    veltrace::makeRoomForCaption(&progress);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(kQuietLoadMs);
+    const std::size_t whole = text->mapping.text().size();
+    const SaveOutcome outcome = saveResultText(*text, path, [&](std::size_t written) {
+        progress.setValue(progressStep(written, whole));
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (outcome == SaveOutcome::OutputCutShort) {
+        lines_->checkIntact();
+        return;
+    }
     saveFolder_ = QFileInfo(path).absolutePath();
 }
 
@@ -218,6 +273,9 @@ void TFormAwkResult::mnuCopyLineClick() {
     const int row = selectedRow();
     if (row < 0) {
         throw veltrace::Error(veltrace::listIndexErrorText(row));
+    }
+    if (!lines_->checkIntact()) {
+        return;
     }
     QGuiApplication::clipboard()->setText(
         veltrace::fromLatin1(lines_->line(static_cast<std::size_t>(row))));
@@ -228,5 +286,20 @@ void TFormAwkResult::mnuCloseClick() {
 }
 
 void TFormAwkResult::mnuCopyAllClick() {
+    if (!lines_->checkIntact()) {
+        return;
+    }
+    const std::size_t size = lines_->text()->mapping.text().size();
+    if (size > kCopyWithoutAsking) {
+        QMessageBox box(
+            QMessageBox::Question, kCaption,
+            QString("The result is %1 MB long. Copy all of it to the clipboard?").arg(size >> 20),
+            QMessageBox::Yes | QMessageBox::No, this);
+        box.setObjectName("CopyAllLarge");
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) {
+            return;
+        }
+    }
     QGuiApplication::clipboard()->setText(veltrace::fromLatin1(lines_->joinedText()));
 }

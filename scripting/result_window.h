@@ -52,10 +52,13 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildMenu();
     void FormShow();
+    // The output file was cut short: the list empties and the window says so.
+    void outputGone();
     void ListBox1Click(int row);
     void mnuSaveClick();
     void mnuCopyLineClick();
@@ -68,6 +71,7 @@ private:
     QListView* ListBox1;
     QFileDialog* SaveDialog1;
     bool selectingByProgram_ = false;
+    bool outputComplete_ = true;
     QString saveFolder_;
     bool placed_ = false;
 };

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
@@ -48,6 +49,19 @@ public:
         return {QStyledItemDelegate::sizeHint(option, index).width(), kScriptRowHeight};
     }
 };
+
+// The batch file of the current folder is replaced whole: a shell that still reads the last
+// one, such as the run of a copy of the program that was killed, reads it to its end and never
+// a part of this one.
+void writeBatchFile(const std::string& text) {
+    QSaveFile file(veltrace::kBatchFileName);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        throw veltrace::Error(veltrace::fileCreateErrorText(veltrace::kBatchFileName));
+    }
+}
 
 void enterFolder(const QString& folder) {
     const std::string path = veltrace::toFilePath(folder);
@@ -227,16 +241,17 @@ void TFormAwkSelect::btnRunAwkClick() {
     const std::string tempDir = veltrace::getTempDir(veltrace::kTempDirErrorFormat);
     Label2->setText(veltrace::fromFilePath(tempDir + veltrace::kOutputFileName));
     // Held until the result window has taken this run's output: no other copy of the program
-    // writes the batch file or the output file meanwhile.
-    veltrace::RunLock lock(tempDir + veltrace::kRunLockFileName);
-    if (!waitForRunLock(lock, this)) {
+    // writes the batch file or the output file meanwhile. The batch file's lock is its folder,
+    // which every copy that shares the file shares, whatever its temporary folder.
+    veltrace::RunLock batchLock(".");
+    veltrace::RunLock outputLock(tempDir + veltrace::kRunLockFileName);
+    if (!waitForRunLocks(batchLock, outputLock, this)) {
         enterFolder(rememberedFolder);
         return;
     }
-    veltrace::writeWholeFile(
-        veltrace::kBatchFileName,
-        veltrace::batchFileText(veltrace::toFilePath(script), veltrace::toFilePath(logPath()),
-                                veltrace::toFilePath(outputPath())));
+    writeBatchFile(veltrace::batchFileText(veltrace::toFilePath(script),
+                                           veltrace::toFilePath(logPath()),
+                                           veltrace::toFilePath(outputPath())));
     // The run writes a new file: a result window still showing the last output keeps reading
     // the bytes it has, which rewriting the file in place would take away.
     ::unlink(veltrace::toFilePath(outputPath()).c_str());

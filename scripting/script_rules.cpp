@@ -69,6 +69,11 @@ std::string newScriptText(std::string_view date, std::string_view time) {
     return text;
 }
 
+std::string resultGoneText(std::string_view outputPath) {
+    return "The output file " + std::string(outputPath) +
+           " was cut short by another program: the result is gone. Run the script again.";
+}
+
 std::string resultSaveName(std::string_view logPath) {
     return std::string(fileNamePart(logPath)) + "_awkresult.txt";
 }

@@ -42,6 +42,9 @@ std::string scriptFileName(std::string_view enteredName);
 // The text of a new script: a comment with the moment of creation, then two empty lines.
 std::string newScriptText(std::string_view date, std::string_view time);
 
+// Said when another program has cut the output file short while its lines were shown.
+std::string resultGoneText(std::string_view outputPath);
+
 // The proposed name when saving a result: the log's file name + "_awkresult.txt".
 std::string resultSaveName(std::string_view logPath);
 

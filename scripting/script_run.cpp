@@ -9,7 +9,9 @@
 #include <QProgressDialog>
 #include <QTimer>
 
-#include "scripting/process_group_guard.h"
+#include "gui/caption_room.h"
+#include "gui/error_report.h"
+#include "scripting/group_watch.h"
 #include "scripting/run_lock.h"
 
 namespace {
@@ -29,6 +31,8 @@ void keepErrorOutput(QProcess& process, std::string& kept) {
 // repaints without pause, taking a processor core that gawk could use.
 void prepareWaitWindow(QProgressDialog& window, const char* name) {
     window.setObjectName(name);
+    window.setWindowTitle(QString::fromUtf8(veltrace::kApplicationTitle));
+    veltrace::makeRoomForCaption(&window);
     auto* bar = new QProgressBar(&window);
     window.setBar(bar);
     bar->hide();
@@ -67,8 +71,13 @@ ScriptRunOutcome runBatchFile(const QString& batchFile, const QString& folder, Q
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LC_ALL", "C");
     process.setProcessEnvironment(environment);
-    // A group of its own, so that Cancel ends gawk too and not only the shell.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // A group of its own, so that Cancel ends gawk too and not only the shell; its watcher ends
+    // it when the program ends, in whatever way.
+    veltrace::prepareGroupWatch();
+    process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        veltrace::startGroupWatcher();
+    });
     QObject::connect(&process, &QProcess::readyReadStandardError,
                      [&] { keepErrorOutput(process, outcome.errorOutput); });
 
@@ -78,7 +87,6 @@ ScriptRunOutcome runBatchFile(const QString& batchFile, const QString& folder, Q
     }
     outcome.started = true;
     const auto group = static_cast<pid_t>(process.processId());
-    const veltrace::ProcessGroupGuard endsWithTheProgram(group);
     if (!process.waitForFinished(kQuietWaitMs)) {
         waitWithProgressWindow(process, group, outcome, parent);
     }
@@ -89,21 +97,21 @@ ScriptRunOutcome runBatchFile(const QString& batchFile, const QString& folder, Q
     return outcome;
 }
 
-bool waitForRunLock(veltrace::RunLock& lock, QWidget* parent) {
-    if (lock.tryTake()) {
+bool waitForRunLocks(veltrace::RunLock& first, veltrace::RunLock& second, QWidget* parent) {
+    if (veltrace::tryTakeAll({&first, &second})) {
         return true;
     }
     QProgressDialog waiting("Waiting for the script run of another Veltrace window to end ...",
                             "Cancel", 0, 1, parent);
     prepareWaitWindow(waiting, "ScriptRunWaiting");
-    // The lock gives no notice when it is released: a look every tenth of a second costs
+    // The locks give no notice when they are released: a look every tenth of a second costs
     // nothing and keeps the wait short.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &waiting, [&] {
-        if (lock.tryTake()) {
+        if (veltrace::tryTakeAll({&first, &second})) {
             waiting.accept();
         }
     });
     poll.start(100);
-    return waiting.exec() == QDialog::Accepted && lock.tryTake();
+    return waiting.exec() == QDialog::Accepted && veltrace::tryTakeAll({&first, &second});
 }

@@ -30,6 +30,6 @@ struct ScriptRunOutcome {
 // group also ends when the program ends during the run.
 ScriptRunOutcome runBatchFile(const QString& batchFile, const QString& folder, QWidget* parent);
 
-// Takes the lock of script runs, waiting while another copy of the program holds it in a modal
-// window that names the wait and offers Cancel. False when the user cancelled the wait.
-bool waitForRunLock(veltrace::RunLock& lock, QWidget* parent);
+// Takes both locks of a script run, waiting while another copy of the program holds either in a
+// modal window that names the wait and offers Cancel. False when the user cancelled the wait.
+bool waitForRunLocks(veltrace::RunLock& first, veltrace::RunLock& second, QWidget* parent);

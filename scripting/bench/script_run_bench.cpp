@@ -1,6 +1,6 @@
 // Times a script run the way the user makes it: "Run Awk" in the script dialog, the wait for
 // gawk, the result window loading the output; then the result window at that size: reloading
-// it, finding a message's time in it and scrolling through it.
+// it, finding a message's time in it, scrolling through it and saving it.
 //
 //   veltrace-script-run-bench SCRIPT LOG
 //
@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "scripting/result_lines_model.h"
+#include "scripting/result_saving.h"
 #include "scripting/result_window.h"
 #include "scripting/script_dialog.h"
 
@@ -92,5 +94,13 @@ int main(int argc, char** argv) {
         list->viewport()->grab();
     }
     print("scroll_step", seconds(clock) / (kSteps + 1));
-    return 0;
+
+    const QString saved = program.path() + "/saved.txt";
+    clock.restart();
+    const SaveOutcome outcome =
+        saveResultText(*static_cast<const ResultLinesModel*>(list->model())->text(), saved,
+                       [](std::size_t) { return true; });
+    print("save", seconds(clock));
+    QFile::remove(saved);
+    return outcome == SaveOutcome::Saved ? 0 : 1;
 }

@@ -66,6 +66,8 @@ private slots:
     void eachLabelHasItsPlaceTextAndLook_data();
     void eachLabelHasItsPlaceTextAndLook();
     void labelsNeitherOverlapNorClip();
+    void theNoticeBreaksTheFrameInsteadOfLyingOnIt();
+    void thePasswordLineShowsOnlyWithAPassword();
     void isCentredOverTheMainWindow_data();
     void isCentredOverTheMainWindow();
     void hoverLightsTheLinksByTheRules();
@@ -118,7 +120,7 @@ void AboutBoxTest::eachLabelHasItsPlaceTextAndLook_data() {
     QTest::newRow("Label5") << QPoint(56, 80) << description << QColor(0, 128, 0) << 11 << false
                             << true << false;
     QTest::newRow("Label6") << QPoint(96, 6) << QString::fromUtf8(settings::kMakerNotice)
-                            << QColor(128, 128, 128) << 11 << false << false << false;
+                            << QColor(128, 128, 128) << 11 << false << true << false;
     QTest::newRow("Label7") << QPoint(56, 168)
                             << "Idea, realization and programming by:" << QColor() << 11 << false
                             << true << false;
@@ -142,7 +144,10 @@ void AboutBoxTest::eachLabelHasItsPlaceTextAndLook() {
     TAboutbox box(nullptr);
     const QLabel* control = label(box, QTest::currentDataTag());
     QVERIFY(control != nullptr);
-    QCOMPARE(control->pos(), place);
+    // A line the desktop's font makes too wide for its place moves left, clear of the frame.
+    QCOMPARE(control->y(), place.y());
+    QVERIFY2(control->x() == place.x() || control->geometry().right() == 320 - 8 - 1,
+             qPrintable(QString::number(control->x())));
     QCOMPARE(control->text(), text);
     QCOMPARE(control->textFormat(), Qt::PlainText);
     QCOMPARE(textColour(control), colour.isValid() ? colour : textColour(&box));
@@ -157,7 +162,8 @@ void AboutBoxTest::eachLabelHasItsPlaceTextAndLook() {
 
 void AboutBoxTest::labelsNeitherOverlapNorClip() {
     TAboutbox box(nullptr);
-    const QRect insideFrame(8 + 9, 8 + 9, 321 - 18, 281 - 18);
+    // Lines keep a gap to the frame on either side.
+    const QRect insideFrame(8 + 9 + 8, 8 + 9, 321 - 18 - 16, 281 - 18);
     const QList<QLabel*> labels = box.findChildren<QLabel*>();
     QCOMPARE(labels.size(), 9);
     for (const QLabel* a : labels) {
@@ -174,6 +180,31 @@ void AboutBoxTest::labelsNeitherOverlapNorClip() {
                      qPrintable(a->objectName() + " overlaps " + b->objectName()));
         }
     }
+}
+
+void AboutBoxTest::theNoticeBreaksTheFrameInsteadOfLyingOnIt() {
+    TAboutbox box(nullptr);
+    const QLabel* notice = label(box, "Label6");
+    const QImage picture = box.grab().toImage();
+    bool greyInk = false;
+    for (int x = notice->x(); x <= notice->geometry().right(); ++x) {
+        for (int y = notice->y(); y <= notice->geometry().bottom(); ++y) {
+            QVERIFY2(picture.pixelColor(x, y) != kSilver,
+                     qPrintable(QString("%1,%2").arg(x).arg(y)));
+            greyInk = greyInk || picture.pixelColor(x, y) == QColor(128, 128, 128);
+        }
+    }
+    QVERIFY(greyInk);
+    // The frame runs on beside it.
+    QCOMPARE(picture.pixelColor(notice->x() - 1, 12), kSilver);
+    QCOMPARE(picture.pixelColor(notice->geometry().right() + 1, 12), kSilver);
+}
+
+void AboutBoxTest::thePasswordLineShowsOnlyWithAPassword() {
+    TAboutbox box(nullptr);
+    box.show();
+    const bool configured = !QString::fromUtf8(veltrace::about_settings::kSitePassword).isEmpty();
+    QCOMPARE(label(box, "Label9")->isVisible(), configured);
 }
 
 void AboutBoxTest::isCentredOverTheMainWindow_data() {

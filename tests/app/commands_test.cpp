@@ -41,15 +41,16 @@ void CommandsTest::f1ShowsTheHelpText() {
     const ShownBox& help = answerer.boxes().front();
     QCOMPARE(help.title, QString("Log File Viewer for K1205 LogFiles"));
     QCOMPARE(help.icon, QMessageBox::Information);
-    QCOMPARE(help.text, QString("This LogViewer displays LogFiles,\n"
-                                "which are saved from K1205 in ASCII Text format\n"
-                                "in *long* version (!)\n"
-                                "with or without appended packet view.\n"
-                                "\n"
-                                "Drag Drop filenames from Windows Explorer into the Veltrace "
-                                "window,\n"
-                                "use File Open toolbar icon\n"
-                                "or specify filename in commandline."));
+    QVERIFY(help.text.startsWith("This LogViewer displays LogFiles,\n"));
+    // The help speaks of this desktop and names each command with the key that runs it.
+    QVERIFY2(!help.text.contains("Windows"), qPrintable(help.text));
+    for (const char* name : {"FileOpen1", "Find", "FindNext1", "FindPrevious1", "FilterMessages1",
+                             "GoTo1", "showFlow", "mnuFollow"}) {
+        const auto* action = windows->formLog->findChild<QAction*>(name);
+        QVERIFY2(action != nullptr, name);
+        const QString key = action->shortcut().toString(QKeySequence::NativeText);
+        QVERIFY2(!key.isEmpty() && help.text.contains(key), qPrintable(QString(name) + ": " + key));
+    }
 }
 
 void CommandsTest::findDialogGoesBesideTheMiddleOfTheWindow_data() {

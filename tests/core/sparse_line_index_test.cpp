@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -95,6 +99,48 @@ TEST(ReadOnlyMapping, MapsAFileAndRefusesWhatItCannotMap) {
                       "Datei " + unreadable + " kann nicht geöffnet werden");
         }
     }
+}
+
+// Another program shortening a mapped file: reading the pages it lost gives zeros, never SIGBUS.
+TEST(ReadOnlyMapping, AFileCutShortWhileMappedIsToldAndNeverKillsTheProgram) {
+    testing::ScratchDir dir;
+    const std::string text(3 * 65536, 'x');
+    const std::string path = dir.write("out.txt", text);
+    const ReadOnlyMapping mapping(path);
+    const ReadOnlyMapping untouched(dir.write("other.txt", text));
+    ASSERT_EQ(mapping.text(), text);
+    EXPECT_FALSE(mapping.cutShort());
+
+    ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+    EXPECT_TRUE(mapping.cutShort());
+    EXPECT_FALSE(mapping.pageLost());
+    EXPECT_EQ(mapping.text().substr(0, 100), text.substr(0, 100));
+    EXPECT_EQ(mapping.text().back(), '\0');
+    EXPECT_EQ(mapping.text()[100], '\0');
+    EXPECT_TRUE(mapping.pageLost());
+    EXPECT_FALSE(untouched.pageLost());
+    EXPECT_FALSE(untouched.cutShort());
+
+    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+    mapping.releaseBefore(mapping.text().size());
+    EXPECT_EQ(mapping.text().front(), '\0');
+}
+
+// The guard takes only the bus errors of its own mappings: any other still ends the program.
+TEST(ReadOnlyMappingDeathTest, ABusErrorElsewhereStillEndsTheProgram) {
+    testing::ScratchDir dir;
+    const std::string text(2 * 65536, 'x');
+    const ReadOnlyMapping guarded(dir.write("guarded.txt", text));
+    const std::string path = dir.write("other.txt", text);
+    EXPECT_DEATH(
+        {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            const auto* bytes = static_cast<const volatile char*>(
+                ::mmap(nullptr, text.size(), PROT_READ, MAP_SHARED, fd, 0));
+            static_cast<void>(::truncate(path.c_str(), 0));
+            static_cast<void>(bytes[text.size() - 1]);
+        },
+        "");
 }
 
 }  // namespace

@@ -43,25 +43,34 @@ zcat "$root/usr/share/man/man1/veltrace-cli.1.gz" | grep -q '^\.SH NAME' || fail
 zcat "$root/usr/share/man/man1/veltrace-cli.1.gz" | grep -q 'show LOG N' ||
     fail "veltrace-cli.1 lacks the commands of --help"
 zcat "$root/usr/share/man/man1/veltrace.1.gz" | grep -q '^\.SH NAME' || fail "veltrace.1"
+for command in 'Find' 'Filter messages' 'Go to' 'Message flow' 'Follow the end of the log'; do
+    zcat "$root/usr/share/man/man1/veltrace.1.gz" | grep -q "$command (Ctrl+" ||
+        fail "veltrace.1 lacks $command"
+done
 
 desktop-file-validate "$root/usr/share/applications/org.example.Veltrace.desktop" ||
     fail "desktop entry"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.Veltrace.metainfo.xml" ||
     fail "AppStream metainfo"
 
-# The file type, recognised by content under names without an extension.
+# The file type, recognised by content whatever the name: without an extension, and named *.log,
+# which another type claims for any log.
 mkdir -p "$work/data/mime/packages"
 cp "$root/usr/share/mime/packages/org.example.Veltrace.xml" "$work/data/mime/packages/"
 update-mime-database "$work/data/mime" >/dev/null
 cp "$sample" "$work/trace"
+cp "$sample" "$work/trace.log"
 printf 'a note\nBITM, not in its columns\n' >"$work/note"
+printf 'service started\nservice stopped\n' >"$work/service.log"
 printf '=BITM=== Record 000001\r\n\r\n 12:00:00.000  TE  0\r\n' >"$work/first"
 query() {
     XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME="$work/data" XDG_DATA_DIRS="$work/data:/usr/share" \
         xdg-mime query filetype "$1"
 }
 [ "$(query "$work/trace")" = "text/x-k1205-log" ] || fail "sample log is $(query "$work/trace")"
+[ "$(query "$work/trace.log")" = "text/x-k1205-log" ] || fail "sample as .log is $(query "$work/trace.log")"
 [ "$(query "$work/first")" = "text/x-k1205-log" ] || fail "marker first is $(query "$work/first")"
+[ "$(query "$work/service.log")" = "text/x-log" ] || fail "other log is $(query "$work/service.log")"
 [ "$(query "$work/note")" = "text/plain" ] || fail "plain text is $(query "$work/note")"
 
 # A user who has never run the program: the script folder is made and filled, the opened log

@@ -4,13 +4,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "modal_answer.h"
 #include "script_fixture.h"
+#include "scripting/result_lines_model.h"
+#include "scripting/result_saving.h"
 #include "scripting/result_window.h"
 #include "scripting/script_dialog.h"
 
@@ -183,10 +189,120 @@ private slots:
         QCOMPARE(clipboard->text(), QString(""));
     }
 
+    void anOutputCutShortIsToldAndNeverEndsTheProgram_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("End in the list") << "End";
+        QTest::newRow("Copy all") << "mnuCopyAll";
+        QTest::newRow("Copy Line") << "mnuCopyLine";
+        QTest::newRow("back to the window") << "activate";
+    }
+
+    void anOutputCutShortIsToldAndNeverEndsTheProgram() {
+        QFETCH(QString, then);
+        ProgramFolder::write(outputPath(), manyLines(20000));
+        window_->show();
+        list()->setCurrentIndex(list()->model()->index(1, 0));
+        QVERIFY(QFile::resize(outputPath(), 0));
+
+        ModalAnswer gone("ResultOutputGone", [](QWidget* box) { box->close(); });
+        if (then == "End") {
+            QTest::keyClick(list(), Qt::Key_End);
+            list()->viewport()->grab();
+        } else if (then == "activate") {
+            window_->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        } else {
+            action(then.toLatin1().constData())->trigger();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return gone.seen(); }, 5000));
+        QCOMPARE(gone.text(), "The output file " + outputPath() +
+                                  " was cut short by another program: the result is gone. Run "
+                                  "the script again.");
+        QCOMPARE(window_->windowTitle(), QString("Awk Result - output gone"));
+        QCOMPARE(lines(), QStringList());
+
+        // The next output is shown as ever.
+        window_->hide();
+        ProgramFolder::write(outputPath(), "next\n");
+        window_->show();
+        QCOMPARE(lines(), QStringList({"next"}));
+        QCOMPARE(window_->windowTitle(), QString("Awk Result"));
+    }
+
+    // Saving writes a piece at a time to a new file that takes the chosen name only when all is
+    // written: a stopped save, or an output cut short meanwhile, leaves what was there.
+    void saveStreamsAndLeavesNothingHalfWritten_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("saved") << "" << int(SaveOutcome::Saved);
+        QTest::newRow("stopped") << "stop" << int(SaveOutcome::Stopped);
+        QTest::newRow("output cut short") << "cut" << int(SaveOutcome::OutputCutShort);
+    }
+
+    void saveStreamsAndLeavesNothingHalfWritten() {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, outcome);
+        const QByteArray output = manyLines(100000);
+        ProgramFolder::write(outputPath(), output);
+        window_->show();
+        QTemporaryDir target;
+        const QString path = target.filePath("saved.txt");
+        ProgramFolder::write(path, "earlier\n");
+
+        std::vector<std::size_t> told;
+        const SaveOutcome saved = saveResultText(*resultText(), path, [&](std::size_t written) {
+            told.push_back(written);
+            if (meanwhile == "cut") {
+                QFile::resize(outputPath(), 0);
+            }
+            return meanwhile != "stop";
+        });
+        QCOMPARE(int(saved), outcome);
+        QVERIFY(!told.empty());
+        QCOMPARE(ProgramFolder::read(path),
+                 saved == SaveOutcome::Saved ? output : QByteArray("earlier\n"));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList({"saved.txt"}));
+        if (saved == SaveOutcome::Saved) {
+            QVERIFY(std::is_sorted(told.begin(), told.end()));
+            QVERIFY(told.back() < std::size_t(output.size()));
+        }
+    }
+
+    void copyingAllOfABigResultAsksFirst() {
+        const QByteArray output = manyLines(70000, 1000);
+        ProgramFolder::write(outputPath(), output);
+        window_->show();
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText("before");
+        ModalAnswer ask("CopyAllLarge", [](QWidget* box) {
+            static_cast<QMessageBox*>(box)->button(QMessageBox::No)->click();
+        });
+        action("mnuCopyAll")->trigger();
+        QVERIFY(ask.seen());
+        QCOMPARE(ask.text(), QString("The result is %1 MB long. Copy all of it to the clipboard?")
+                                 .arg(output.size() >> 20));
+        QCOMPARE(clipboard->text(), QString("before"));
+    }
+
 private:
     QString outputPath() const { return program_.scriptFolder() + "/output.txt"; }
     QListView* list() const { return window_->findChild<QListView*>("ListBox1"); }
     QAction* action(const char* name) const { return window_->findChild<QAction*>(name); }
+
+    // Lines of the given length, each numbered, ended by LF.
+    static QByteArray manyLines(int count, int length = 50) {
+        QByteArray text;
+        text.reserve(count * (length + 1));
+        for (int i = 0; i < count; ++i) {
+            const QByteArray number = QByteArray::number(i);
+            text += number + QByteArray(length - number.size(), 'x') + '\n';
+        }
+        return text;
+    }
+
+    std::shared_ptr<const ResultText> resultText() const {
+        return static_cast<const ResultLinesModel*>(list()->model())->text();
+    }
 
     QStringList lines() const {
         QStringList all;

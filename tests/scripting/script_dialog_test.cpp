@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -567,15 +569,25 @@ private slots:
         const QString groupFile = program.scriptFolder() + "/group.txt";
 
         QString label;
+        QString caption;
+        bool roomForCaption = false;
         bool groupKnown = false;
         ModalAnswer progress("ScriptRunProgress", [&](QWidget* box) {
             label = static_cast<QProgressDialog*>(box)->labelText();
+            caption = box->windowTitle();
+            // A title bar's buttons take at least 80 pixels beside the caption, which a window
+            // manager cuts when it finds no room ("Veltra... K1205").
+            QFont bold = box->font();
+            bold.setBold(true);
+            roomForCaption = box->width() >= QFontMetrics(bold).horizontalAdvance(caption) + 80;
             groupKnown = QTest::qWaitFor([&] { return QFile::exists(groupFile); }, 10000);
             box->findChild<QPushButton*>()->click();
         });
         click(dialog, "btnRunAwk");
         QVERIFY(progress.seen());
         QCOMPARE(label, QString("Running ..."));
+        QCOMPARE(caption, QString("Veltrace for K1205"));
+        QVERIFY(roomForCaption);
         QVERIFY(groupKnown);
         const pid_t group = ProgramFolder::read(groupFile).trimmed().toInt();
         QVERIFY(group > 0 && group != ::getpgrp());
@@ -599,46 +611,47 @@ private slots:
         QCOMPARE(result.windowTitle(), QString("Awk Result"));
     }
 
-    void endingTheProgramDuringARunEndsTheScript() {
-        ProgramFolder program;
-        program.addScript("endless.awk", kEndlessScript);
-        TFormAwkResult result;
-        TFormAwkSelect dialog(program.path(), &result);
-        dialog.show();
-        const QString groupFile = program.scriptFolder() + "/group.txt";
+    void theScriptEndsWhenTheProgramEndsInAnyWay_data() {
+        QTest::addColumn<QByteArray>("batch");
+        QTest::addColumn<int>("ending");
+        // A shell with a child of its own, each of which would run for minutes.
+        const QByteArray endless = "sleep 300 & echo $$ > group.txt; sleep 300\n";
+        QTest::newRow("killed") << endless << int(SIGKILL);
+        QTest::newRow("crashed") << endless << int(SIGSEGV);
+        QTest::newRow("terminated") << endless << int(SIGTERM);
+        // A run that ends by itself leaves nothing of its group behind while the program lives.
+        QTest::newRow("run over") << QByteArray("echo $$ > group.txt\n") << 0;
+    }
 
-        // The test's own SIGTERM handler stands for the program's end, which it survives.
-        static volatile sig_atomic_t terminated = 0;
-        terminated = 0;
-        struct sigaction testAction {};
-        testAction.sa_handler = [](int) { terminated = 1; };
-        sigemptyset(&testAction.sa_mask);
-        struct sigaction before {};
-        ::sigaction(SIGTERM, &testAction, &before);
-
-        pid_t group = 0;
-        ModalAnswer progress("ScriptRunProgress", [&](QWidget*) {
-            if (QTest::qWaitFor([&] { return QFile::exists(groupFile); }, 10000)) {
-                group = ProgramFolder::read(groupFile).trimmed().toInt();
-            }
-            ::raise(SIGTERM);
-        });
-        // The killed script counts as a failed run here, as the test program lives on.
-        ModalAnswer failed("ScriptRunFailed", [](QWidget* box) { box->close(); });
-        click(dialog, "btnRunAwk");
-        QVERIFY(progress.seen());
+    void theScriptEndsWhenTheProgramEndsInAnyWay() {
+        QFETCH(QByteArray, batch);
+        QFETCH(int, ending);
+        QTemporaryDir folder;
+        ProgramFolder::write(folder.filePath("a_w_k.bat"), batch);
+        const QString groupFile = folder.filePath("group.txt");
+        QProcess program;
+        program.start(VELTRACE_RUN_CHILD, {"a_w_k.bat", folder.path()});
+        QVERIFY(program.waitForStarted());
+        QVERIFY(
+            QTest::qWaitFor([&] { return ProgramFolder::read(groupFile).endsWith('\n'); }, 10000));
+        const pid_t group = ProgramFolder::read(groupFile).trimmed().toInt();
         QVERIFY(group > 0 && group != ::getpgrp());
+
+        if (ending == 0) {
+            QVERIFY(QTest::qWaitFor([&] { return program.canReadLine(); }, 10000));
+            QCOMPARE(program.readAll(), QByteArray("ran\n"));
+        } else {
+            QVERIFY(liveProcessesInGroup(group) >= 2);
+            ::kill(static_cast<pid_t>(program.processId()), ending);
+        }
         const bool ended =
             QTest::qWaitFor([group] { return liveProcessesInGroup(group) == 0; }, 5000);
         if (!ended) {
-            ::kill(-group, SIGKILL);
+            ::kill(-group, SIGKILL);  // leave nothing running behind a failed test
         }
-        struct sigaction after {};
-        ::sigaction(SIGTERM, &before, &after);
+        program.kill();
+        program.waitForFinished();
         QVERIFY(ended);
-        QCOMPARE(int(terminated), 1);
-        // Once the run is over, the program's own handling of the signal is back.
-        QVERIFY(after.sa_handler == testAction.sa_handler);
     }
 
     void runWaitsWhileAnotherCopyOfTheProgramRuns() {
@@ -686,6 +699,46 @@ private slots:
         QVERIFY(!batchWrittenWhileWaiting);
         QCOMPARE(starting.count(), 1);
         QCOMPARE(resultLines(result), QStringList({"2 lines"}));
+    }
+
+    void aRunNeverReadsTheBatchLineOfAnotherRun() {
+        ProgramFolder program;
+        program.addScript("count.awk", "END { print NR \" lines\" }\n");
+        QTemporaryDir logs;
+        ProgramFolder::write(logs.filePath("a.log"), "one\ntwo\n");
+        ProgramFolder::write(logs.filePath("b.log"), "one\n");
+        TFormAwkResult result;
+        TFormAwkSelect dialog(program.path(), &result);
+        dialog.setLogPath(logs.filePath("a.log"));
+        dialog.show();
+        const QString batchFile = program.scriptFolder() + "/a_w_k.bat";
+
+        // Another copy, whose temporary folder is another one, runs from the same script folder.
+        const int otherCopy =
+            ::open(QFile::encodeName(program.scriptFolder()).constData(), O_RDONLY | O_DIRECTORY);
+        QCOMPARE(::flock(otherCopy, LOCK_EX | LOCK_NB), 0);
+        bool batchWrittenWhileWaiting = true;
+        ModalAnswer waiting("ScriptRunWaiting", [&](QWidget*) {
+            batchWrittenWhileWaiting = QFile::exists(batchFile);
+            ::close(otherCopy);  // its run is over
+        });
+        click(dialog, "btnRunAwk");
+        QVERIFY(waiting.seen());
+        QVERIFY(!batchWrittenWhileWaiting);
+        QCOMPARE(resultLines(result), QStringList({"2 lines"}));
+
+        // The next run replaces the batch file whole: a shell still reading the last one, such
+        // as one of a killed copy, reads that one to its end.
+        QFile lastBatch(batchFile);
+        QVERIFY(lastBatch.open(QIODevice::ReadOnly));
+        const QByteArray lastLine = ProgramFolder::read(batchFile);
+        dialog.setLogPath(logs.filePath("b.log"));
+        dialog.show();
+        click(dialog, "btnRunAwk");
+        QCOMPARE(resultLines(result), QStringList({"1 lines"}));
+        QCOMPARE(lastBatch.readAll(), lastLine);
+        QVERIFY(lastLine.contains("a.log"));
+        QVERIFY(ProgramFolder::read(batchFile).contains("b.log"));
     }
 
     void resultKeepsItsLinesWhileTheNextRunWrites() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "scripting/run_lock.h"
 
 namespace veltrace {
 namespace {
@@ -64,6 +65,48 @@ TEST(BatchLine, ShellRunsOnlyGawkWhateverTheNamesHold) {
         EXPECT_FALSE(fs::exists(folder / planted)) << planted;
         EXPECT_FALSE(fs::exists(folder / "sub dir" / planted)) << planted;
     }
+    fs::remove_all(folder);
+}
+
+// Two runs on one lock, as two copies of the program would take it (each opens it anew): the
+// second is refused while the first holds it, for a lock file as for the script folder.
+TEST(RunLock, OneRunAtATime) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("veltrace-lock-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    for (const fs::path& path : {folder / "temp_awk.lock", folder}) {
+        SCOPED_TRACE(path.string());
+        RunLock first(path.string());
+        RunLock second(path.string());
+        EXPECT_TRUE(first.tryTake());
+        EXPECT_FALSE(second.tryTake());
+        first.release();
+        EXPECT_TRUE(second.tryTake());
+        EXPECT_FALSE(first.tryTake());
+    }
+    fs::remove_all(folder);
+}
+
+// A run that cannot have both locks holds neither, so that another run that needs them can go on.
+TEST(RunLock, BothLocksOrNone) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("veltrace-locks-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string batch = folder.string();
+    const std::string output = (folder / "temp_awk.lock").string();
+    RunLock batchLock(batch);
+    RunLock outputLock(output);
+    RunLock otherCopysOutputLock(output);
+    ASSERT_TRUE(otherCopysOutputLock.tryTake());
+    EXPECT_FALSE(tryTakeAll({&batchLock, &outputLock}));
+    RunLock otherCopysBatchLock(batch);
+    EXPECT_TRUE(otherCopysBatchLock.tryTake());
+    otherCopysBatchLock.release();
+
+    otherCopysOutputLock.release();
+    EXPECT_TRUE(tryTakeAll({&batchLock, &outputLock}));
+    EXPECT_FALSE(otherCopysBatchLock.tryTake());
+    EXPECT_FALSE(otherCopysOutputLock.tryTake());
     fs::remove_all(folder);
 }
 
