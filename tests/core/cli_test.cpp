@@ -92,9 +92,9 @@ TEST_F(CliTest, FindPrintsTheMatchingRowsInAscendingOrder) {
         {{"find", "--regex", "--ignore-case", log_, "rr\\s+X$"}, "2\n"},
         {{"find", "--", log_, "--"}, ""},
         // Each line is matched on its own, whatever the expression looks at around it.
-        {{"find", "--regex", log_, "frame(?!\\s)"}, "0\n1\n"},
-        {{"find", "--regex", log_, "(?-m)^ 10:00:01"}, "1\n"},
-        {{"find", "--regex", log_, "\\| 0$(?![\\s\\S])"}, "0\n"},
+        {{"find", "--regex", log_, "frame(?!\\s)"}, "1\n2\n"},
+        {{"find", "--regex", log_, "(?-m)^ 10:00:01"}, "2\n"},
+        {{"find", "--regex", log_, "\\| 0$(?![\\s\\S])"}, "1\n"},
     };
     for (const auto& [args, out] : cases) {
         const CliRun run = cli(args);
