@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "log/load_statistics.h"
 #include "log/log_index.h"
 #include "log/log_statistics.h"
 #include "log/query.h"
@@ -61,13 +62,17 @@ void printStatistics(const std::string& logPath, const std::optional<std::string
     if (query) {
         evaluator.emplace(parseQuery(*query), true);
     }
-    const LogIndex log = LogIndex::load(logPath);
     StatisticsCounter counter;
     if (evaluator) {
+        const LogIndex log = LogIndex::load(logPath);
         const std::vector<std::uint32_t> shown = filterMessages(log, *evaluator);
         countMessages(log, counter, shown);
     } else {
-        countMessages(log, counter);
+        // Every message is counted as the log is read.
+        LoadStatistics load(counter);
+        ScanOptions options;
+        options.consumer = &load;
+        load.finish(LogIndex::load(logPath, {}, {}, options));
     }
     StatsWriter writer(out, csv);
     for (const RowFieldSpec& spec : kRowFields) {

@@ -48,15 +48,25 @@ std::optional<std::uint32_t> timeOfDay(std::string_view time) {
 }
 
 std::uint32_t StatisticsCounter::ValueTable::count(std::string_view value) {
-    auto found = numbers.find(value);
-    if (found == numbers.end()) {
-        found =
-            numbers.emplace(std::string(value), static_cast<std::uint32_t>(values.size())).first;
-        values.emplace_back(value);
-        counts.push_back(0);
+    std::uint32_t number = UINT32_MAX;
+    if (recent[0] != UINT32_MAX && values[recent[0]] == value) {
+        number = recent[0];
+    } else if (recent[1] != UINT32_MAX && values[recent[1]] == value) {
+        number = recent[1];
+        std::swap(recent[0], recent[1]);
+    } else {
+        auto found = numbers.find(value);
+        if (found == numbers.end()) {
+            found = numbers.emplace(std::string(value), static_cast<std::uint32_t>(values.size()))
+                        .first;
+            values.emplace_back(value);
+            counts.push_back(0);
+        }
+        number = found->second;
+        recent = {number, recent[0]};
     }
-    ++counts[found->second];
-    return found->second;
+    ++counts[number];
+    return number;
 }
 
 StatisticsCounter::StatisticsCounter(ChartSlicing slicing) : slicing_(slicing) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -82,6 +83,9 @@ private:
         std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> numbers;
         std::vector<std::string> values;
         std::vector<std::uint64_t> counts;
+        // The values met last, most recent first: a field mostly repeats a value seen a
+        // message or two before, and comparing is cheaper than hashing.
+        std::array<std::uint32_t, 2> recent{UINT32_MAX, UINT32_MAX};
 
         std::uint32_t count(std::string_view value);
     };

@@ -1,4 +1,5 @@
 #include "log/log_statistics.h"
+#include "log/load_statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,54 @@ TEST(LogStatistics, CountsTheShownMessagesOfALogAndCanBeCancelled) {
     EXPECT_EQ(watched.messages(), 5u);
     EXPECT_EQ(lastDone, log.textEnd());
     EXPECT_EQ(lastTotal, log.textEnd());
+}
+
+// Counting while the log loads gives what counting the loaded log gives, whatever the block
+// size: summary lines that straddle a block's end, and messages of one or two lines whose summary
+// line lies in a message below them.
+TEST(LogStatistics, CountingWhileLoadingMatchesCountingTheLoadedLog) {
+    testing::ScratchDir dir;
+    std::string text =
+        logOf({summaryLine("23:59:59.000", "TE"), summaryLine("23:59:59.500", "NT")});
+    text += "=BITM=== short\r\n";
+    text += "=BITM=== two lines\r\n x\r\n";
+    text += "=BITM=== last\r\n x\r\n" + summaryLine("00:00:01.000", "NT") + "\r\n";
+    text += logOf({summaryLine("00:00:02.000", "TE", "LAPD  RR"), summaryLine("00:00:02.100")})
+                .substr(std::string("K1205 trace export\r\n\r\n").size());
+    const std::string path = dir.write("mixed.log", text);
+
+    StatisticsCounter expected(ChartSlicing{500, RowField::Message2});
+    const LogIndex loaded = LogIndex::load(path);
+    ASSERT_EQ(loaded.messageCount(), 7u);
+    countMessages(loaded, expected);
+
+    for (const std::size_t blockSize : {std::size_t{16}, std::size_t{61}, std::size_t{4096}}) {
+        StatisticsCounter counter(ChartSlicing{500, RowField::Message2});
+        LoadStatistics load(counter);
+        ScanOptions options;
+        options.blockSize = blockSize;
+        options.workers = 2;
+        options.consumer = &load;
+        load.finish(LogIndex::load(path, {}, {}, options));
+        EXPECT_EQ(counter.messages(), expected.messages()) << blockSize;
+        for (const RowFieldSpec& spec : kRowFields) {
+            if (spec.field == RowField::Time) {
+                continue;
+            }
+            const auto got = counter.counts(spec.field);
+            const auto want = expected.counts(spec.field);
+            ASSERT_EQ(got.size(), want.size()) << spec.name << " " << blockSize;
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                EXPECT_EQ(got[k].value, want[k].value) << spec.name << " " << blockSize;
+                EXPECT_EQ(got[k].count, want[k].count) << spec.name << " " << blockSize;
+            }
+        }
+        EXPECT_EQ(counter.span()->milliseconds, expected.span()->milliseconds) << blockSize;
+        ASSERT_EQ(counter.slices().size(), expected.slices().size()) << blockSize;
+        for (std::size_t k = 0; k < counter.slices().size(); ++k) {
+            EXPECT_EQ(counter.slices()[k].byValue, expected.slices()[k].byValue) << blockSize;
+        }
+    }
 }
 
 }  // namespace
