@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "common/error.h"
@@ -32,6 +33,13 @@ void printMatches(const std::string& logPath, const std::string& pattern, bool i
 // Fails with veltrace::InvalidQuery before the log is read when the query is invalid.
 void printQueryMatches(const std::string& logPath, const std::string& query, bool ignoreCase,
                        std::FILE* out);
+
+// Per field of the summary rows (in the rows' order) each value with the number of messages
+// that carry it, the most frequent first, then the number of messages; only the messages for
+// which query holds when it is given, and as CSV with csv. Fails with veltrace::InvalidQuery
+// before the log is read when the query is invalid.
+void printStatistics(const std::string& logPath, const std::optional<std::string>& query, bool csv,
+                     std::FILE* out);
 
 struct FlowCommandOptions {
     bool teiLanes = false;

@@ -49,6 +49,15 @@ Commands:
                      prefix; time:A..B a range of times, either bound may be left out)
                      or #A..B, the messages numbered A to B (from 1). Example:
                      from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/
+  stats [--query QUERY] [--csv] LOG
+                     how many messages carry each value of each field of the summary
+                     rows, as a query's field term sees it: one line per value, the
+                     field's name (from, tei, p2-p5, m2-m5), TAB, the value, TAB, the
+                     count; by field in the rows' order, then the most frequent first
+                     (ties by value); empty fields are not counted. Then
+                     "messages" TAB TAB the number of messages. With --query only the
+                     messages for which QUERY holds; with --csv the same as CSV
+                     (RFC 4180) under the header line field,value,count
   flow [--tei-lanes] [--hide-layer2] [--text] LOG FIRST COUNT
                      the message flow of messages FIRST to FIRST+COUNT-1 (fewer at the
                      end of the log) as an SVG document, the picture the viewer's window
@@ -71,10 +80,12 @@ for wrong arguments.
 struct Option {
     std::string_view name;
     bool* set;
+    std::optional<std::string>* value = nullptr;  // for an option that takes the word after it
 };
 
-// The words after a command: its options (each of options, at most once each), then exactly
-// operandCount operands; "--" ends the options. None when the words are not that.
+// The words after a command: its options (each of options, at most once each; one with a value
+// followed by it), then exactly operandCount operands; "--" ends the options. None when the
+// words are not that.
 std::optional<std::vector<std::string>> parseCommand(const std::vector<std::string>& args,
                                                      std::initializer_list<Option> options,
                                                      std::size_t operandCount) {
@@ -84,7 +95,13 @@ std::optional<std::vector<std::string>> parseCommand(const std::vector<std::stri
         const auto option = std::find_if(options.begin(), options.end(),
                                          [&](const Option& o) { return o.name == args[i]; });
         if (!optionsEnded && option != options.end()) {
-            *option->set = true;
+            if (!option->value) {
+                *option->set = true;
+            } else if (++i < args.size()) {
+                *option->value = args[i];
+            } else {
+                return std::nullopt;
+            }
         } else if (!optionsEnded && args[i] == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && args[i].starts_with("--")) {
@@ -145,6 +162,15 @@ int main(int argc, char** argv) {
                 cli::printMatches((*operands)[0], (*operands)[1], ignoreCase, regularExpression,
                                   stdout);
             }
+        } else if (!args.empty() && args[0] == "stats") {
+            bool csv = false;
+            std::optional<std::string> query;
+            const auto operands =
+                parseCommand(args, {{"--csv", &csv}, {"--query", nullptr, &query}}, 1);
+            if (!operands) {
+                return usageError();
+            }
+            cli::printStatistics((*operands)[0], query, csv, stdout);
         } else if (!args.empty() && args[0] == "flow") {
             cli::FlowCommandOptions options;
             const auto operands = parseCommand(args,

@@ -1,0 +1,261 @@
+#include "log/log_statistics.h"
+#include "log/load_statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "log/text_matcher.h"
+#include "scratch_dir.h"
+
+namespace veltrace {
+namespace {
+
+// A summary line as the tester writes it: time, sender, TEI, two numbers, then the protocols
+// and messages of the layers, separated by two blanks.
+std::string summaryLine(const std::string& time, const std::string& from = "TE",
+                        const std::string& layers = "LAPD  I  Q.931  SETUP") {
+    return " " + time + "  " + from + "  64  0  8  " + layers + "  ok";
+}
+
+std::string logOf(const std::vector<std::string>& summaries) {
+    std::string text = "K1205 trace export\r\n\r\n";
+    for (std::size_t i = 0; i < summaries.size(); ++i) {
+        text += "=BITM=== Record " + std::to_string(i + 1) + " ===\r\n";
+        text += "          Frame " + std::to_string(i + 1) + "\r\n";
+        text += summaries[i] + "\r\n";
+        text += "LAPD      Q.921 data link\r\n  SAPI    | 0\r\n\r\n";
+    }
+    return text;
+}
+
+TEST(LogStatistics, TimeSpanCountsMidnightsOn) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> times;
+        std::string first;
+        std::string last;
+        std::uint64_t milliseconds;
+        std::optional<double> perSecond;
+    };
+    const Case cases[] = {
+        {"one day",
+         {"12:00:00.000", "12:00:01.500", "12:00:02.000"},
+         "12:00:00.000",
+         "12:00:02.000",
+         2000,
+         1.5},
+        {"across midnight",
+         {"23:59:59.000", "23:59:59.900", "00:00:01.000"},
+         "23:59:59.000",
+         "00:00:01.000",
+         2000,
+         1.5},
+        {"two midnights",
+         {"22:00:00.000", "02:00:00.000", "21:00:00.000", "01:00:00.000"},
+         "22:00:00.000",
+         "01:00:00.000",
+         27 * 3600 * 1000ull,
+         4.0 / (27 * 3600)},
+        {"an equal time is the same day",
+         {"10:00:00.000", "10:00:00.000", "10:00:00.250"},
+         "10:00:00.000",
+         "10:00:00.250",
+         250,
+         12.0},
+        {"untimed messages count for no time",
+         {"", "10:00:00.000", "not a time", "10:00:04", "09:99:00.000"},
+         "10:00:00.000",
+         "10:00:04",
+         4000,
+         0.5},
+        {"fractions of other lengths",
+         {"10:00:00.5", "10:00:01.25", "10:00:02.1234"},
+         "10:00:00.5",
+         "10:00:02.1234",
+         1623,
+         3000.0 / 1623},
+        {"one message has no rate",
+         {"10:00:00.000"},
+         "10:00:00.000",
+         "10:00:00.000",
+         0,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        StatisticsCounter counter;
+        for (const std::string& time : c.times) {
+            counter.add(time.empty() ? "" : summaryLine(time));
+        }
+        EXPECT_EQ(counter.messages(), c.times.size()) << c.name;
+        const auto span = counter.span();
+        ASSERT_TRUE(span) << c.name;
+        EXPECT_EQ(span->first, c.first) << c.name;
+        EXPECT_EQ(span->last, c.last) << c.name;
+        EXPECT_EQ(span->milliseconds, c.milliseconds) << c.name;
+        ASSERT_EQ(counter.messagesPerSecond().has_value(), c.perSecond.has_value()) << c.name;
+        if (c.perSecond) {
+            EXPECT_DOUBLE_EQ(*counter.messagesPerSecond(), *c.perSecond) << c.name;
+        }
+    }
+
+    StatisticsCounter untimed;
+    untimed.add("");
+    untimed.add(summaryLine("noon"));
+    EXPECT_FALSE(untimed.span());
+    EXPECT_FALSE(untimed.messagesPerSecond());
+}
+
+TEST(LogStatistics, CountsFieldsAsQueriesSeeThemMostFrequentFirst) {
+    StatisticsCounter counter;
+    counter.add(summaryLine("10:00:00.000", "TE", "LAPD  I  Q.931  RELEASE COMPLETE"));
+    counter.add(summaryLine("10:00:00.100", "NT", "LAPD  RR"));
+    counter.add(summaryLine("10:00:00.200", "NT", "LAPD  I  Q.931  SETUP"));
+    counter.add(summaryLine("10:00:00.300", "TE", "LAPD  I  Q.931  ALERTING"));
+    counter.add("");  // a message without a summary line: counted, with no fields
+
+    EXPECT_EQ(counter.messages(), 5u);
+    auto pairs = [&](RowField field) {
+        std::vector<std::pair<std::string, std::uint64_t>> list;
+        for (const FieldValueCount& count : counter.counts(field)) {
+            list.emplace_back(count.value, count.count);
+        }
+        return list;
+    };
+    using Pairs = std::vector<std::pair<std::string, std::uint64_t>>;
+    EXPECT_EQ(pairs(RowField::From), (Pairs{{"NT", 2}, {"TE", 2}}));
+    EXPECT_EQ(pairs(RowField::Tei), (Pairs{{"64", 4}}));
+    EXPECT_EQ(pairs(RowField::Message2), (Pairs{{"I", 3}, {"RR", 1}}));
+    // Longer than its column in the row, the value still counts whole, as m3:"..." finds it.
+    EXPECT_EQ(pairs(RowField::Message3),
+              (Pairs{{"ALERTING", 1}, {"RELEASE COMPLETE", 1}, {"SETUP", 1}}));
+    EXPECT_EQ(pairs(RowField::Protocol4), Pairs{});
+}
+
+TEST(LogStatistics, ChartSlicesStackTheChosenField) {
+    StatisticsCounter counter(ChartSlicing{1000, RowField::From});
+    counter.add(summaryLine("23:59:58.500", "TE"));
+    counter.add(summaryLine("23:59:58.900", "NT"));
+    counter.add("");
+    counter.add(summaryLine("23:59:59.499", "TE"));
+    // After midnight: 1.6 s after the first time, in the second slice.
+    counter.add(summaryLine("00:00:00.100", "NT"));
+    counter.add(summaryLine("00:00:03.600", "TE"));
+
+    // The message without a summary line brings the empty value, though no time.
+    ASSERT_EQ(counter.stackValues(), (std::vector<std::string>{"TE", "NT", ""}));
+    const auto& slices = counter.slices();
+    ASSERT_EQ(slices.size(), 6u);
+    const std::vector<std::vector<std::uint64_t>> byValue{{2, 1}, {0, 1}, {}, {}, {}, {1}};
+    for (std::size_t k = 0; k < slices.size(); ++k) {
+        std::uint64_t sum = 0;
+        for (const std::uint64_t n : slices[k].byValue) {
+            sum += n;
+        }
+        EXPECT_EQ(slices[k].byValue, byValue[k]) << k;
+        EXPECT_EQ(slices[k].messages, sum) << k;
+    }
+
+    StatisticsCounter noChart;
+    noChart.add(summaryLine("10:00:00.000"));
+    EXPECT_TRUE(noChart.slices().empty());
+}
+
+TEST(LogStatistics, CountsTheShownMessagesOfALogAndCanBeCancelled) {
+    testing::ScratchDir dir;
+    const std::vector<std::string> summaries{
+        summaryLine("10:00:00.000", "TE"), summaryLine("10:00:01.000", "NT"),
+        summaryLine("10:00:02.000", "TE"), summaryLine("10:00:03.000", "NT"),
+        summaryLine("10:00:04.000", "TE"),
+    };
+    const LogIndex log = LogIndex::load(dir.write("five.log", logOf(summaries)));
+    ASSERT_EQ(log.messageCount(), 5u);
+
+    StatisticsCounter all;
+    countMessages(log, all);
+    EXPECT_EQ(all.messages(), 5u);
+    EXPECT_EQ(all.counts(RowField::From).front().value, "TE");
+    EXPECT_EQ(all.span()->milliseconds, 4000u);
+
+    const std::vector<std::uint32_t> shown{1, 3, 4};
+    StatisticsCounter some;
+    countMessages(log, some, shown);
+    EXPECT_EQ(some.messages(), 3u);
+    ASSERT_EQ(some.counts(RowField::From).size(), 2u);
+    EXPECT_EQ(some.counts(RowField::From)[0].value, "NT");
+    EXPECT_EQ(some.counts(RowField::From)[0].count, 2u);
+    EXPECT_EQ(some.span()->first, "10:00:01.000");
+    EXPECT_EQ(some.span()->last, "10:00:04.000");
+
+    StatisticsCounter none;
+    countMessages(log, none, std::span<const std::uint32_t>{});
+    EXPECT_EQ(none.messages(), 0u);
+
+    StatisticsCounter cancelled;
+    EXPECT_THROW(countMessages(log, cancelled, std::nullopt,
+                               [](std::uint64_t, std::uint64_t) { return false; }),
+                 SearchCancelled);
+    std::uint64_t lastDone = 0;
+    std::uint64_t lastTotal = 0;
+    StatisticsCounter watched;
+    countMessages(log, watched, std::nullopt, [&](std::uint64_t done, std::uint64_t total) {
+        lastDone = done;
+        lastTotal = total;
+        return true;
+    });
+    EXPECT_EQ(watched.messages(), 5u);
+    EXPECT_EQ(lastDone, log.textEnd());
+    EXPECT_EQ(lastTotal, log.textEnd());
+}
+
+// Counting while the log loads gives what counting the loaded log gives, whatever the block
+// size: summary lines that straddle a block's end, and messages of one or two lines whose summary
+// line lies in a message below them.
+TEST(LogStatistics, CountingWhileLoadingMatchesCountingTheLoadedLog) {
+    testing::ScratchDir dir;
+    std::string text =
+        logOf({summaryLine("23:59:59.000", "TE"), summaryLine("23:59:59.500", "NT")});
+    text += "=BITM=== short\r\n";
+    text += "=BITM=== two lines\r\n x\r\n";
+    text += "=BITM=== last\r\n x\r\n" + summaryLine("00:00:01.000", "NT") + "\r\n";
+    text += logOf({summaryLine("00:00:02.000", "TE", "LAPD  RR"), summaryLine("00:00:02.100")})
+                .substr(std::string("K1205 trace export\r\n\r\n").size());
+    const std::string path = dir.write("mixed.log", text);
+
+    StatisticsCounter expected(ChartSlicing{500, RowField::Message2});
+    const LogIndex loaded = LogIndex::load(path);
+    ASSERT_EQ(loaded.messageCount(), 7u);
+    countMessages(loaded, expected);
+
+    for (const std::size_t blockSize : {std::size_t{16}, std::size_t{61}, std::size_t{4096}}) {
+        StatisticsCounter counter(ChartSlicing{500, RowField::Message2});
+        LoadStatistics load(counter);
+        ScanOptions options;
+        options.blockSize = blockSize;
+        options.workers = 2;
+        options.consumer = &load;
+        load.finish(LogIndex::load(path, {}, {}, options));
+        EXPECT_EQ(counter.messages(), expected.messages()) << blockSize;
+        for (const RowFieldSpec& spec : kRowFields) {
+            if (spec.field == RowField::Time) {
+                continue;
+            }
+            const auto got = counter.counts(spec.field);
+            const auto want = expected.counts(spec.field);
+            ASSERT_EQ(got.size(), want.size()) << spec.name << " " << blockSize;
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                EXPECT_EQ(got[k].value, want[k].value) << spec.name << " " << blockSize;
+                EXPECT_EQ(got[k].count, want[k].count) << spec.name << " " << blockSize;
+            }
+        }
+        EXPECT_EQ(counter.span()->milliseconds, expected.span()->milliseconds) << blockSize;
+        ASSERT_EQ(counter.slices().size(), expected.slices().size()) << blockSize;
+        for (std::size_t k = 0; k < counter.slices().size(); ++k) {
+            EXPECT_EQ(counter.slices()[k].byValue, expected.slices()[k].byValue) << blockSize;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace veltrace
