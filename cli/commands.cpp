@@ -9,6 +9,7 @@
 #include "common/line_list.h"
 #include "log/cut_lines.h"
 #include "log/log_index.h"
+#include "log/log_subset.h"
 #include "log/message_panes.h"
 #include "log/message_search.h"
 #include "log/query.h"
@@ -44,6 +45,35 @@ nlohmann::ordered_json paneJson(const std::vector<std::string_view>& lines,
     }
     return list;
 }
+
+// Takes the matches of find: writes their numbers as they come, or keeps them for a log of them.
+class MatchOutput {
+public:
+    MatchOutput(std::FILE* out, FindOutput output) : out_(out), output_(output) {}
+
+    bool take(std::size_t message) {
+        if (output_ == FindOutput::Messages) {
+            matches_.push_back(static_cast<std::uint32_t>(message));
+        } else {
+            writeNumber(out_, message + 1);
+            std::fputc('\n', out_);
+        }
+        return true;
+    }
+
+    void finish(const LogIndex& log) {
+        if (output_ == FindOutput::Messages) {
+            writeLogSubset(log, matches_, [this](std::string_view bytes) {
+                std::fwrite(bytes.data(), 1, bytes.size(), out_);
+            });
+        }
+    }
+
+private:
+    std::FILE* out_;
+    FindOutput output_;
+    std::vector<std::uint32_t> matches_;
+};
 
 }  // namespace
 
@@ -144,7 +174,7 @@ void printLinks(const std::string& logPath, const std::string& resultsPath, std:
 }
 
 void printMatches(const std::string& logPath, const std::string& pattern, bool ignoreCase,
-                  bool regularExpression, std::FILE* out) {
+                  bool regularExpression, std::FILE* out, FindOutput output) {
     // Found nowhere as text and everywhere as an expression: neither is a question.
     if (pattern.empty()) {
         throw Error("empty pattern");
@@ -152,26 +182,23 @@ void printMatches(const std::string& logPath, const std::string& pattern, bool i
     const TextMatcher matcher(SearchPattern{pattern, !ignoreCase, regularExpression});
     // The log is indexed and searched in one pass: each block is searched once its markers
     // are known.
-    LoadSearch search(matcher, [out](std::size_t message) {
-        writeNumber(out, message + 1);
-        std::fputc('\n', out);
-        return true;
-    });
+    MatchOutput matches(out, output);
+    LoadSearch search(matcher, [&matches](std::size_t message) { return matches.take(message); });
     ScanOptions options;
     options.consumer = &search;
     const LogIndex log = LogIndex::load(logPath, {}, {}, options);
     search.finish(log);
+    matches.finish(log);
 }
 
 void printQueryMatches(const std::string& logPath, const std::string& query, bool ignoreCase,
-                       std::FILE* out) {
+                       std::FILE* out, FindOutput output) {
     QueryEvaluator evaluator(parseQuery(query), !ignoreCase);
     const LogIndex log = LogIndex::load(logPath);
-    evaluator.search(log, 0, log.messageCount(), [out](std::size_t message) {
-        writeNumber(out, message + 1);
-        std::fputc('\n', out);
-        return true;
-    });
+    MatchOutput matches(out, output);
+    evaluator.search(log, 0, log.messageCount(),
+                     [&matches](std::size_t message) { return matches.take(message); });
+    matches.finish(log);
 }
 
 }  // namespace veltrace::cli

@@ -26,13 +26,17 @@ void printRows(const std::string& logPath, std::FILE* out);
 void printIndex(const std::string& logPath, std::FILE* out);
 void printMessage(const std::string& logPath, const std::string& number, std::FILE* out);
 void printLinks(const std::string& logPath, const std::string& resultsPath, std::FILE* out);
+// What find writes: the numbers of the matching messages, one per line, or a log of them
+// alone, the log's header and their lines as they stand in it.
+enum class FindOutput { Numbers, Messages };
+
 // Fails with veltrace::InvalidPattern before the log is read when the expression is invalid.
 void printMatches(const std::string& logPath, const std::string& pattern, bool ignoreCase,
-                  bool regularExpression, std::FILE* out);
+                  bool regularExpression, std::FILE* out, FindOutput output = FindOutput::Numbers);
 
 // Fails with veltrace::InvalidQuery before the log is read when the query is invalid.
 void printQueryMatches(const std::string& logPath, const std::string& query, bool ignoreCase,
-                       std::FILE* out);
+                       std::FILE* out, FindOutput output = FindOutput::Numbers);
 
 // Per field of the summary rows (in the rows' order) each value with the number of messages
 // that carry it, the most frequent first, then the number of messages; only the messages for

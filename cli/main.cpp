@@ -49,6 +49,11 @@ Commands:
                      prefix; time:A..B a range of times, either bound may be left out)
                      or #A..B, the messages numbered A to B (from 1). Example:
                      from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/
+  find --messages [--query] [--ignore-case] [--regex] LOG PATTERN
+                     instead of the numbers, a log of the matching messages alone: the
+                     lines of LOG before its first message, then each matching message's
+                     lines as they stand in LOG, in list order; it opens in the viewer
+                     with the same rows and panes for them
   stats [--query QUERY] [--csv] LOG
                      how many messages carry each value of each field of the summary
                      rows, as a query's field term sees it: one line per value, the
@@ -145,10 +150,12 @@ int main(int argc, char** argv) {
             bool ignoreCase = false;
             bool regularExpression = false;
             bool query = false;
+            bool messages = false;
             const auto operands = parseCommand(args,
                                                {{"--ignore-case", &ignoreCase},
                                                 {"--regex", &regularExpression},
-                                                {"--query", &query}},
+                                                {"--query", &query},
+                                                {"--messages", &messages}},
                                                2);
             if (!operands) {
                 return usageError();
@@ -156,11 +163,12 @@ int main(int argc, char** argv) {
             if (query && regularExpression) {
                 return usageError();
             }
+            const auto output = messages ? cli::FindOutput::Messages : cli::FindOutput::Numbers;
             if (query) {
-                cli::printQueryMatches((*operands)[0], (*operands)[1], ignoreCase, stdout);
+                cli::printQueryMatches((*operands)[0], (*operands)[1], ignoreCase, stdout, output);
             } else {
                 cli::printMatches((*operands)[0], (*operands)[1], ignoreCase, regularExpression,
-                                  stdout);
+                                  stdout, output);
             }
         } else if (!args.empty() && args[0] == "stats") {
             bool csv = false;

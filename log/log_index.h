@@ -97,6 +97,10 @@ public:
 
     // The path as it was given to load.
     const std::string& path() const { return path_; }
+    // Whether the file described by info (its device and inode) is the log's open file.
+    bool isOpenFile(const struct stat& info) const {
+        return file_ && info.st_dev == device_ && info.st_ino == inode_;
+    }
 
     // Number of lines of the log (its text ends at its first NUL).
     std::uint64_t lineCount() const { return lineCount_; }
@@ -150,6 +154,8 @@ public:
         Gone,       // no file at the path any more: the open file still reads as it was
     };
     FileChange fileChange() const;
+    // Fails with FileChanged when the indexed bytes are no longer as they were indexed.
+    void checkUnchanged() const;
 
     // Indexes what was appended to the log since it was indexed, up to its last complete line
     // (a line still being written waits for its line end). Nothing before the last message is
@@ -183,7 +189,6 @@ private:
                    bool& settled) const;
     // The offset after the last complete line end in [from, size), or 0 when there is none.
     std::uint64_t lastCompleteLineEnd(std::uint64_t from, std::uint64_t size) const;
-    void checkUnchanged() const;
     [[noreturn]] void failChanged() const;
 
     std::string path_;

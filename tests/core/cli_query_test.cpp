@@ -60,5 +60,54 @@ TEST(CliQuery, AnInvalidQueryIsReportedBeforeTheLogIsRead) {
     EXPECT_EQ(cli(dir, {"find", "--query", missing, "x"}).status, 1);
 }
 
+// find --messages writes a log of the matching messages: opened again it has their rows, in
+// order, and its panes are theirs.
+TEST(CliQuery, WritesTheMatchingMessagesAsALog) {
+    testing::ScratchDir dir;
+    const std::string sample = VELTRACE_SAMPLE_LOG;
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> all;
+        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos;
+             at = end + 1) {
+            all.push_back(text.substr(at, end - at));
+        }
+        return all;
+    };
+    const std::vector<std::string> rows = lines(cli(dir, {"rows", sample}).out);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--query", "msg:DISCONNECT \"cause 16\""},
+        {"--query", "--ignore-case", "from:nt m3:conn*"},
+        {"--regex", "cause 1[67]"},
+        {"no message has this"},
+    };
+    for (const auto& args : cases) {
+        std::vector<std::string> find{"find"};
+        find.insert(find.end(), args.begin(), args.end() - 1);
+        find.push_back(sample);
+        find.push_back(args.back());
+        const std::vector<std::string> numbers = lines(cli(dir, find).out);
+        EXPECT_EQ(numbers.empty(), args.back() == "no message has this") << args.back();
+
+        find.insert(find.begin() + 1, "--messages");
+        const CliRun run = cli(dir, find);
+        ASSERT_EQ(run.status, 0) << args.back() << run.err;
+        const std::string part = dir.write("part.log", run.out);
+        std::vector<std::string> expected;
+        for (const std::string& number : numbers) {
+            expected.push_back(rows.at(std::stoul(number) - 1));
+        }
+        EXPECT_EQ(lines(cli(dir, {"rows", part}).out), expected) << args.back();
+        for (std::size_t k = 0; k < numbers.size(); ++k) {
+            EXPECT_EQ(cli(dir, {"show", part, std::to_string(k + 1)}).out,
+                      cli(dir, {"show", sample, numbers[k]}).out)
+                << args.back() << ", message " << numbers[k];
+        }
+    }
+
+    const CliRun invalid = cli(dir, {"find", "--messages", "--query", sample, "(x"});
+    EXPECT_EQ(invalid.status, 1);
+    EXPECT_EQ(invalid.out, "");
+}
+
 }  // namespace
 }  // namespace veltrace

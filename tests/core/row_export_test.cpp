@@ -1,0 +1,95 @@
+#include "log/row_export.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scratch_dir.h"
+
+namespace veltrace {
+namespace {
+
+TEST(RowExport, CsvFieldsAreQuotedAsRfc4180Says) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},
+        {"SETUP", "SETUP"},
+        {"RELEASE COMPLETE", "RELEASE COMPLETE"},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"\"", "\"\"\"\""},
+        {"line\nbreak", "\"line\nbreak\""},
+        {"carriage\rreturn", "\"carriage\rreturn\""},
+        {"Gr\xc3\xbc\xc3\x9f", "Gr\xc3\xbc\xc3\x9f"},
+    };
+    for (const auto& [field, quoted] : cases) {
+        std::string line = "x,";
+        appendCsvField(line, field);
+        EXPECT_EQ(line, "x," + std::string(quoted)) << field;
+    }
+}
+
+class RowExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string text =
+            "header\n"
+            "=BITM=== 1\nframe\n 12:04:31.006  TE  64  0  12  LAPD  I  Q.931  SETUP  ok\nbody\n"
+            "=BITM=== 2\nframe\n 12:04:32.5  NT  127  0  12  LAPD  RR\nbody\n"
+            "=BITM=== 3\nframe\n 12:04:33.000  TE  64  0  12  LAPD  I  Q,931  \"X\"\xe4  ok\n"
+            "=BITM=== 4\nframe\n";
+        log_ = LogIndex::load(dir_.write("log.txt", text));
+        ASSERT_EQ(log_.messageCount(), 4u);
+    }
+
+    std::string write(void (*writer)(const LogIndex&, std::span<const std::uint32_t>,
+                                     const ByteSink&, const SearchProgress&),
+                      const std::vector<std::uint32_t>& messages) {
+        std::string out;
+        writer(log_, messages, [&](std::string_view bytes) { out.append(bytes); }, {});
+        return out;
+    }
+
+    testing::ScratchDir dir_;
+    LogIndex log_;
+};
+
+// The fields as field terms compare them: trimmed, a message without a summary row empty,
+// Latin-1 as UTF-8, and quoted where they must be.
+TEST_F(RowExportTest, CsvHoldsTheFieldsQueriesCompare) {
+    EXPECT_EQ(write(writeRowsCsv, {0, 1, 2, 3}),
+              "message,time,from,tei,p2,m2,p3,m3,p4,m4,p5,m5\r\n"
+              "1,12:04:31.006,TE,64,LAPD,I,Q.931,SETUP,,,,\r\n"
+              // The row takes no last word that has no two blanks after it, nor does the CSV.
+              "2,12:04:32.5,NT,127,LAPD,,,,,,,\r\n"
+              "3,12:04:33.000,TE,64,LAPD,I,\"Q,931\",\"\"\"X\"\"\xc3\xa4\",,,,\r\n"
+              "4,,,,,,,,,,,\r\n");
+    EXPECT_EQ(write(writeRowsCsv, {}), "message,time,from,tei,p2,m2,p3,m3,p4,m4,p5,m5\r\n");
+}
+
+// Rows of the list in the order given, read in one sweep or one by one.
+TEST_F(RowExportTest, FixedRowsAreTheListsRows) {
+    for (const std::vector<std::uint32_t>& messages :
+         {std::vector<std::uint32_t>{0, 2, 3}, std::vector<std::uint32_t>{3, 0, 1}}) {
+        std::string expected;
+        for (const std::uint32_t i : messages) {
+            expected += log_.rowText(i) + "\n";
+        }
+        EXPECT_EQ(write(writeFixedRows, messages), expected);
+    }
+    const std::string rows = write(writeFixedRows, {1});
+    EXPECT_EQ(rows.size(), 132u);
+    EXPECT_EQ(rows.substr(0, 30), "12:04:32.5        NT        12");
+}
+
+TEST_F(RowExportTest, CancelStopsTheExport) {
+    std::string out;
+    const std::vector<std::uint32_t> all = {0, 1, 2, 3};
+    EXPECT_THROW(writeRowsCsv(
+                     log_, all, [&](std::string_view bytes) { out.append(bytes); },
+                     [](std::uint64_t, std::uint64_t) { return false; }),
+                 SearchCancelled);
+}
+
+}  // namespace
+}  // namespace veltrace
