@@ -19,6 +19,8 @@ inline constexpr char kHelpText[] =
     "Find \u203a Go to (Ctrl+G) goes to a time or to message #N.\n"
     "Options \u203a Message flow (Ctrl+L) draws the listed messages as a sequence chart.\n"
     "Options \u203a Follow the end of the log (Ctrl+T) shows each new message\n"
-    "while the tester is still writing the log.\n"
+    "while the tester is still writing the log;\n"
+    "a log changed otherwise on disk is loaded anew, and File \u203a Reload (F5)\n"
+    "loads it again when you ask.\n"
     "Options \u203a run Awk runs an AWK script over the log and links its output\n"
     "lines with the messages by their time.";
