@@ -28,7 +28,8 @@ FilterBar::FilterBar(QWidget* parent)
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 2, 2);
-    auto* label = new QLabel("&Filter:", this);
+    // Alt+F belongs to the File menu.
+    auto* label = new QLabel("Fil&ter:", this);
     label->setBuddy(text_);
     layout->addWidget(label);
     layout->addWidget(text_, 1);
