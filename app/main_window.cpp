@@ -38,6 +38,8 @@ namespace {
 
 constexpr QPoint kDesignedPlace(29, 0);
 constexpr QSize kOuterSize(964, 733);
+// A remembered size below this comes from a damaged settings file, not from a user.
+constexpr QSize kLeastRememberedSize(320, 240);
 constexpr int kToolBarHeight = 30;
 constexpr int kHeadingHeight = 15;
 constexpr int kRowHeight = 15;
@@ -45,6 +47,7 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kSplitterWidth = 12;
 // Dragging a splitter never squeezes a pane below this.
 constexpr int kPaneMinimumHeight = 30;
+constexpr int kBottomPaneHeight = 272;
 
 QFont messageFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -169,7 +172,7 @@ void TFormLog::createPanes() {
         paneSplitter_->setStretchFactor(i, paneSplitter_->widget(i) == RichEdit2 ? 1 : 0);
     }
     paneSplitter_->setMiddle(RichEdit2);
-    paneSplitter_->setSizes({164, 32, 119, 272});
+    paneSplitter_->setSizes({164, 32, 119, kBottomPaneHeight});
     colourHandle(paneSplitter_, 1, "Splitter1", QColor(0x00, 0x80, 0x80));
     colourHandle(paneSplitter_, 2, "Splitter2", QColor(0x00, 0x80, 0x00));
     colourHandle(paneSplitter_, 3, "Splitter3", QColor(0x80, 0x80, 0x00));
@@ -344,15 +347,16 @@ void TFormLog::resetLayout() {
     } else {
         resize(kOuterSize);
     }
-    paneSplitter_->setSizes({164, 32, 119, 272});
+    paneSplitter_->setSizes({164, 32, 119, kBottomPaneHeight});
+    // A hidden bottom pane comes back at its designed height.
+    paneSplitter_->setPaneHeight(RichEdit3, kBottomPaneHeight);
     if (ToolBar1->isHidden()) {
         mnuToolBarVisibleClick();
     }
 }
 
 bool TFormLog::restoreRememberedGeometry(const QByteArray& geometry) {
-    // Qt moves a place that lies off every screen back onto the nearest one.
-    if (!restoreGeometry(geometry)) {
+    if (!veltrace::restoreUsableGeometry(this, geometry, kLeastRememberedSize)) {
         return false;
     }
     designedSizeOnShow_ = false;

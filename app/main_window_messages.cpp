@@ -107,10 +107,7 @@ void TFormLog::showMessageContent(std::size_t message) {
 }
 
 void TFormLog::showBottomPane(bool shown) {
-    // The splitter keeps the size of a hidden pane, so it comes back at the height it had,
-    // below its own handle.
-    RichEdit3->setVisible(shown);
-    paneSplitter_->handle(paneSplitter_->indexOf(RichEdit3))->setVisible(shown);
+    paneSplitter_->showPane(RichEdit3, shown);
 }
 
 void TFormLog::selectMessageByTimeKey(const QByteArray& key) {
