@@ -295,6 +295,13 @@ void TFormLog::connectHandlers() {
     onTriggered(actions_.runAwk, &TFormLog::runAwkExecute);
     onTriggered(actions_.Find, &TFormLog::FindExecute);
     onTriggered(mnuToolBarVisible, &TFormLog::mnuToolBarVisibleClick);
+    connect(messageFilter_, &MessageFilter::changed, this, &TFormLog::updateListNotice);
+    connect(this, &TFormLog::logOpened, this, [this] {
+        updateListNotice();
+        if (log().messageCount() == 0) {
+            StatusBar->showMessage(static_cast<MessageListView*>(ListBox1)->notice());
+        }
+    });
     connect(FindDialog1, &TFindDialog::findNext, this,
             [this] { veltrace::runGuarded(FindDialog1, [this] { FindDialog1Find(); }); });
     // A mouse press moves the current row before it selects it: the selection is what counts.

@@ -212,6 +212,7 @@ void TFormLog::applyFilter() {
         }
     }
     const auto before = shownMessage_;
+    filterBar_->setApplied(pattern);
     {
         const QScopedValueRollback byProgram(selectingByProgram_, true);
         messageFilter_->keepOnly(std::move(kept));
@@ -227,6 +228,7 @@ void TFormLog::applyFilter() {
 
 void TFormLog::clearFilter() {
     filterBar_->hide();
+    filterBar_->setApplied({});
     if (!messageFilter_->active()) {
         return;
     }
