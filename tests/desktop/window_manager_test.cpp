@@ -1,8 +1,11 @@
 // The windows on a real desktop: X with the openbox window manager, where frames, stacking
 // and the screen's size are the window manager's, not the test's.
+#include <QAction>
 #include <QDir>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -39,7 +42,8 @@ QString windowState(WId id) {
 void screenshot(const char* suffix) {
     const QString path = qEnvironmentVariable("VELTRACE_SCREENSHOT");
     if (!path.isEmpty()) {
-        QProcess::execute("import", {"-window", "root", path + suffix + ".png"});
+        // The root window, as "import -window root" takes it, without needing ImageMagick.
+        QGuiApplication::primaryScreen()->grabWindow(0).save(path + suffix + ".png");
     }
 }
 
@@ -98,6 +102,49 @@ private slots:
         QVERIFY(at(result->winId()) > at(main->winId()));
         QVERIFY(at(input) > at(result->winId()));
         QVERIFY(at(dialogId) > at(result->winId()));
+    }
+
+    // Find and Go to, opened while the result window is shown, stay above it when the user
+    // goes back to the main window; the result window keeps its designed outer size.
+    void dialogsStayAboveTheShownResultWindow() {
+        auto windows = createWindows(program_.path() + "/", {});
+        giveOutput(*windows);
+        TFormLog* main = windows->formLog.get();
+        TFormAwkResult* result = windows->formAwkResult.get();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        result->show();
+        QVERIFY(QTest::qWaitForWindowExposed(result));
+        QTest::qWait(300);
+        QCOMPARE(result->frameGeometry(), QRect(192, 107, 696, 480));
+
+        main->findChild<QAction*>("Find")->trigger();
+        auto* find = main->findChild<QDialog*>("FindDialog1");
+        QVERIFY(QTest::qWaitForWindowExposed(find));
+        QTest::qWait(300);
+        // The user clicks into the main window: it becomes the active one.
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QTest::qWait(500);
+        QList<WId> order = stacking();
+        screenshot("-find-beside-result");
+        QVERIFY2(order.indexOf(result->winId()) > order.indexOf(main->winId()),
+                 "the result window stays above the main window");
+        QVERIFY2(order.indexOf(find->winId()) > order.indexOf(result->winId()),
+                 "the find dialog stays above the result window");
+
+        WId goTo = 0;
+        QTimer::singleShot(500, main, [&] {
+            if (auto* box = main->findChild<QInputDialog*>("GoToBox")) {
+                goTo = box->winId();
+                order = stacking();
+                box->reject();
+            }
+        });
+        main->findChild<QAction*>("GoTo1")->trigger();
+        QVERIFY(goTo != 0);
+        QVERIFY2(order.indexOf(goTo) > order.indexOf(result->winId()),
+                 "the Go to box opens above the result window");
     }
 
     // Run with QT_SCALE_FACTOR=1.5 on a screen too small for the designed sizes.
