@@ -5,10 +5,12 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QListView>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
@@ -145,6 +147,52 @@ private slots:
         QVERIFY(goTo != 0);
         QVERIFY2(order.indexOf(goTo) > order.indexOf(result->winId()),
                  "the Go to box opens above the result window");
+    }
+
+    // The list made taller with the mouse while a message of two layers is shown: the bottom
+    // pane comes back at its height with the next message of three.
+    void bottomPaneKeepsItsHeightAfterADrag() {
+        QFile log(program_.path() + "/calls.log");
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        const char* layers[] = {"LAPD      Q.921 data link (=command)",
+                                "Q.931     DSS1 call control (=ETS 300 102)",
+                                "USER      user data (=BCD)"};
+        log.write("K1205 test log\n");
+        for (int message = 0; message < 4; ++message) {
+            log.write("=BITM=== Record\n          Frame\n");
+            log.write(QString(" 12:00:00.00%1  TE  64  0  1  LAPD  I  Q.931  %2  x\n")
+                          .arg(message)
+                          .arg(message == 1 ? "SETUP" : "INFO")
+                          .toLatin1());
+            for (int layer = 0; layer < (message == 1 ? 3 : 2); ++layer) {
+                log.write(layers[layer]);
+                log.write("\n  Field   | 01\n");
+            }
+            log.write("\n");
+        }
+        log.close();
+        auto windows = createWindows(program_.path() + "/", {log.fileName()});
+        TFormLog* main = windows->formLog.get();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        auto* list = main->findChild<QListView*>("ListBox1");
+        QTRY_COMPARE(list->model()->rowCount(), 4);
+        auto* splitter = main->findChild<QSplitter*>("PaneSplitter");
+        auto* bottom = main->findChild<QWidget*>("RichEdit3");
+        QVERIFY(bottom->isHidden());
+
+        QWidget* handle = splitter->handle(1);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(0, 100));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, 100));
+        QTest::qWait(200);
+        QVERIFY(splitter->sizes()[0] > 164);
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::qWait(300);
+        screenshot("-after-splitter-drag");
+        QVERIFY(bottom->isVisible());
+        QCOMPARE(bottom->height(), 272);
     }
 
     // Run with QT_SCALE_FACTOR=1.5 on a screen too small for the designed sizes.
