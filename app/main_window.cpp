@@ -1,7 +1,9 @@
 #include "app/main_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QListView>
@@ -110,6 +112,15 @@ TFormLog::TFormLog(QWidget* parent)
     // "*.*" stands for every file: here a name needs no dot to be listed.
     OpenDialog->setNameFilter("Alle Dateien(*.*) (*)");
     OpenDialog->setOption(QFileDialog::HideNameFilterDetails);
+    // Enter on a typed path closes the dialog while the name completion may still be open; left
+    // open, it would take the next key.
+    connect(OpenDialog, &QDialog::finished, this, [this] {
+        for (const QCompleter* completer : OpenDialog->findChildren<QCompleter*>()) {
+            if (completer->popup() != nullptr) {
+                completer->popup()->hide();
+            }
+        }
+    });
 
     FindDialog1 = new TFindDialog(this);
     createFindTools();

@@ -1,6 +1,11 @@
 // Every shortcut of the main window answers once, whatever the menu bar did before.
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtTest>
@@ -40,6 +45,7 @@ class ShortcutsTest : public QObject {
 private slots:
     void everyShortcutAnswersOnceAfterAMenuOrAlt();
     void filterLabelLeavesAltFToTheFileMenu();
+    void openDialogLeavesNoCompletionOpen();
 };
 
 void ShortcutsTest::everyShortcutAnswersOnceAfterAMenuOrAlt() {
@@ -118,6 +124,46 @@ void ShortcutsTest::filterLabelLeavesAltFToTheFileMenu() {
     QTRY_COMPARE(QApplication::activePopupWidget(), child<QMenu>(form, "File1"));
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     QVERIFY(child<QWidget>(form, "FilterBar")->isVisible());
+}
+
+void ShortcutsTest::openDialogLeavesNoCompletionOpen() {
+    AppFixture fixture;
+    const QString first = fixture.writeLog("calls-a.log", logText(layeredMessages()));
+    fixture.writeLog("calls-b.log", logText(layeredMessages()));
+    auto windows = fixture.start();
+    TFormLog* form = windows->formLog.get();
+    backToMainWindow(form);
+    bool typed = false;
+    bool completionShown = false;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr || typed) {
+            return;
+        }
+        typed = true;
+        dialog->setDirectory(QFileInfo(first).path());
+        auto* name = child<QLineEdit>(dialog, "fileNameEdit");
+        name->setFocus();
+        // The folder is read in the background before names can be completed.
+        QTest::qWait(500);
+        QTest::keyClicks(name, "calls");
+        QTest::qWait(500);
+        QTest::keyClicks(name, "-");
+        QTest::qWait(300);
+        for (const QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+            completionShown = completionShown || completer->popup()->isVisible();
+        }
+        name->setText(first);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(typed);
+    QVERIFY(completionShown);
+    QCOMPARE(windows->formLog->windowTitle(), QString("Veltrace for K1205 - calls-a.log"));
+    for (const QCompleter* completer :
+         child<QFileDialog>(form, "OpenDialog")->findChildren<QCompleter*>()) {
+        QVERIFY(!completer->popup()->isVisible());
+    }
 }
 
 QTEST_MAIN(ShortcutsTest)
