@@ -28,7 +28,8 @@ FilterBar::FilterBar(QWidget* parent)
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 2, 2);
-    auto* label = new QLabel("&Filter:", this);
+    // Alt+F belongs to the File menu.
+    auto* label = new QLabel("Fil&ter:", this);
     label->setBuddy(text_);
     layout->addWidget(label);
     layout->addWidget(text_, 1);
@@ -37,12 +38,46 @@ FilterBar::FilterBar(QWidget* parent)
     layout->addWidget(close);
 
     connect(text_, &QLineEdit::returnPressed, this, &FilterBar::applied);
+    connect(text_, &QLineEdit::textChanged, this, &FilterBar::markUnappliedText);
+    connect(matchCase_, &QCheckBox::toggled, this, &FilterBar::optionChanged);
+    connect(regularExpression_, &QCheckBox::toggled, this, &FilterBar::optionChanged);
     connect(close, &QToolButton::clicked, this, &FilterBar::cleared);
 }
 
 veltrace::SearchPattern FilterBar::pattern() const {
-    return {veltrace::toLatin1(text_->text()), matchCase_->isChecked(),
+    return {veltrace::searchTextToLatin1(text_->text()), matchCase_->isChecked(),
             regularExpression_->isChecked()};
+}
+
+void FilterBar::setApplied(const veltrace::SearchPattern& pattern) {
+    applied_ = pattern;
+    markUnappliedText();
+}
+
+void FilterBar::optionChanged() {
+    // The list always uses what the bar shows.
+    if (!text_->text().isEmpty()) {
+        emit applied();
+    }
+}
+
+void FilterBar::markUnappliedText() {
+    const bool unapplied = veltrace::fromLatin1(applied_.text) != text_->text() &&
+                           !(applied_.text.empty() && text_->text().isEmpty());
+    if (unapplied == unapplied_) {
+        return;
+    }
+    unapplied_ = unapplied;
+    QFont font = text_->font();
+    font.setItalic(unapplied);
+    text_->setFont(font);
+    QPalette colours = palette();
+    if (unapplied) {
+        colours.setColor(QPalette::Base, QColor(0xff, 0xf4, 0xc8));
+    }
+    text_->setPalette(colours);
+    text_->setToolTip(unapplied ? "Not applied yet: Enter filters the list with this text"
+                                : QString());
 }
 
 void FilterBar::open() {
@@ -54,6 +89,13 @@ void FilterBar::open() {
 void FilterBar::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         emit cleared();
+        return;
+    }
+    // Enter on an option applies the bar, as it does in the text field, which passes its Enter
+    // on after it applied.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        focusWidget() != text_) {
+        emit applied();
         return;
     }
     QWidget::keyPressEvent(event);

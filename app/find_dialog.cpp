@@ -58,7 +58,7 @@ TFindDialog::TFindDialog(QWidget* parent)
 }
 
 veltrace::SearchPattern TFindDialog::pattern() const {
-    return {veltrace::toLatin1(findText_->text()), matchCase_->isChecked(),
+    return {veltrace::searchTextToLatin1(findText_->text()), matchCase_->isChecked(),
             regularExpression_->isChecked()};
 }
 

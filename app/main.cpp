@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "app/environment.h"
 #include "app/open_timing.h"
 #include "app/recent_logs.h"
 #include "app/startup.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
+    ignoreRelativeXdgFolders();
     int qtArgumentCount = 1;
     QApplication application(qtArgumentCount, argv);
     // The settings live in ~/.config/veltrace/veltrace.conf; the desktop finds the menu entry

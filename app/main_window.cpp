@@ -1,7 +1,9 @@
 #include "app/main_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QListView>
@@ -38,6 +40,8 @@ namespace {
 
 constexpr QPoint kDesignedPlace(29, 0);
 constexpr QSize kOuterSize(964, 733);
+// A remembered size below this comes from a damaged settings file, not from a user.
+constexpr QSize kLeastRememberedSize(320, 240);
 constexpr int kToolBarHeight = 30;
 constexpr int kHeadingHeight = 15;
 constexpr int kRowHeight = 15;
@@ -45,6 +49,7 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kSplitterWidth = 12;
 // Dragging a splitter never squeezes a pane below this.
 constexpr int kPaneMinimumHeight = 30;
+constexpr int kBottomPaneHeight = 272;
 
 QFont messageFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -107,6 +112,15 @@ TFormLog::TFormLog(QWidget* parent)
     // "*.*" stands for every file: here a name needs no dot to be listed.
     OpenDialog->setNameFilter("Alle Dateien(*.*) (*)");
     OpenDialog->setOption(QFileDialog::HideNameFilterDetails);
+    // Enter on a typed path closes the dialog while the name completion may still be open; left
+    // open, it would take the next key.
+    connect(OpenDialog, &QDialog::finished, this, [this] {
+        for (const QCompleter* completer : OpenDialog->findChildren<QCompleter*>()) {
+            if (completer->popup() != nullptr) {
+                completer->popup()->hide();
+            }
+        }
+    });
 
     FindDialog1 = new TFindDialog(this);
     createFindTools();
@@ -169,7 +183,7 @@ void TFormLog::createPanes() {
         paneSplitter_->setStretchFactor(i, paneSplitter_->widget(i) == RichEdit2 ? 1 : 0);
     }
     paneSplitter_->setMiddle(RichEdit2);
-    paneSplitter_->setSizes({164, 32, 119, 272});
+    paneSplitter_->setSizes({164, 32, 119, kBottomPaneHeight});
     colourHandle(paneSplitter_, 1, "Splitter1", QColor(0x00, 0x80, 0x80));
     colourHandle(paneSplitter_, 2, "Splitter2", QColor(0x00, 0x80, 0x00));
     colourHandle(paneSplitter_, 3, "Splitter3", QColor(0x80, 0x80, 0x00));
@@ -294,6 +308,13 @@ void TFormLog::connectHandlers() {
     onTriggered(actions_.runAwk, &TFormLog::runAwkExecute);
     onTriggered(actions_.Find, &TFormLog::FindExecute);
     onTriggered(mnuToolBarVisible, &TFormLog::mnuToolBarVisibleClick);
+    connect(messageFilter_, &MessageFilter::changed, this, &TFormLog::updateListNotice);
+    connect(this, &TFormLog::logOpened, this, [this] {
+        updateListNotice();
+        if (log().messageCount() == 0) {
+            StatusBar->showMessage(static_cast<MessageListView*>(ListBox1)->notice());
+        }
+    });
     connect(FindDialog1, &TFindDialog::findNext, this,
             [this] { veltrace::runGuarded(FindDialog1, [this] { FindDialog1Find(); }); });
     // A mouse press moves the current row before it selects it: the selection is what counts.
@@ -346,15 +367,16 @@ void TFormLog::resetLayout() {
     } else {
         resize(kOuterSize);
     }
-    paneSplitter_->setSizes({164, 32, 119, 272});
+    paneSplitter_->setSizes({164, 32, 119, kBottomPaneHeight});
+    // A hidden bottom pane comes back at its designed height.
+    paneSplitter_->setPaneHeight(RichEdit3, kBottomPaneHeight);
     if (ToolBar1->isHidden()) {
         mnuToolBarVisibleClick();
     }
 }
 
 bool TFormLog::restoreRememberedGeometry(const QByteArray& geometry) {
-    // Qt moves a place that lies off every screen back onto the nearest one.
-    if (!restoreGeometry(geometry)) {
+    if (!veltrace::restoreUsableGeometry(this, geometry, kLeastRememberedSize)) {
         return false;
     }
     designedSizeOnShow_ = false;

@@ -170,6 +170,9 @@ private:
     void chooseMessage(std::size_t message, bool asUser);
     void showMessageContent(std::size_t message);
     void showBottomPane(bool shown);
+    // Says in the list area why it is empty: no message in the file, or none that the filter
+    // keeps; the panes then show nothing.
+    void updateListNotice();
     void alignHeading();
     void fitOuterSize();
 

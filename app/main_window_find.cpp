@@ -227,6 +227,7 @@ void TFormLog::applyFilter() {
     if (!runLogWork([&] { kept = filteredMessages(*matcher); }, {})) {
         // The log is read again and this filter applied to it then.
         filterMatcher_ = std::move(matcher);
+        filterBar_->setApplied(pattern);
         return;
     }
     if (!kept) {
@@ -234,6 +235,7 @@ void TFormLog::applyFilter() {
     }
     filterMatcher_ = std::move(matcher);
     const auto before = shownMessage_;
+    filterBar_->setApplied(pattern);
     {
         const QScopedValueRollback byProgram(selectingByProgram_, true);
         messageFilter_->keepOnly(std::move(*kept));
@@ -265,6 +267,7 @@ std::optional<std::vector<std::uint32_t>> TFormLog::filteredMessages(
 void TFormLog::clearFilter() {
     filterBar_->hide();
     filterMatcher_.reset();
+    filterBar_->setApplied({});
     if (!messageFilter_->active()) {
         return;
     }

@@ -100,7 +100,8 @@ void TFormLog::logGrew() {
     }
     messageKeys_.logExtended(firstChanged);
     if (const std::size_t added = log().messageCount() - before; added > 0) {
-        StatusBar->showMessage(QString("+%1 messages").arg(added));
+        StatusBar->showMessage(added == 1 ? QString("+1 message")
+                                          : QString("+%1 messages").arg(added));
     }
     if (mnuFollow->isChecked()) {
         showLastMessage();

@@ -3,8 +3,11 @@
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QSplitter>
+#include <QStatusBar>
 
+#include "app/filter_bar.h"
 #include "app/main_window.h"
+#include "app/message_list_view.h"
 #include "app/pane_splitter.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
@@ -77,6 +80,8 @@ void TFormLog::chooseMessage(std::size_t message, bool asUser) {
 }
 
 void TFormLog::ListBox1Click() {
+    // A note on the last search or growth is about what the user left behind.
+    StatusBar->clearMessage();
     readMsgContent();
     const auto message = selectedMessage();
     if (!message || FormAwkResult == nullptr || !FormAwkResult->isVisible()) {
@@ -106,11 +111,24 @@ void TFormLog::showMessageContent(std::size_t message) {
     updateMessagePosition();
 }
 
+void TFormLog::updateListNotice() {
+    QString notice;
+    if (log().messageCount() == 0 && !log().path().empty()) {
+        notice = QString("No K1205 message was found in %1.")
+                     .arg(veltrace::fromFilePath(log().path()).section(u'/', -1));
+    } else if (messageFilter_->active() && messageFilter_->count() == 0) {
+        notice = QString("No message matches \"%1\".")
+                     .arg(veltrace::fromLatin1(filterBar_->appliedPattern().text));
+        RichEdit1->clear();
+        RichEdit2->clear();
+        RichEdit3->clear();
+        showBottomPane(false);
+    }
+    static_cast<MessageListView*>(ListBox1)->setNotice(notice);
+}
+
 void TFormLog::showBottomPane(bool shown) {
-    // The splitter keeps the size of a hidden pane, so it comes back at the height it had,
-    // below its own handle.
-    RichEdit3->setVisible(shown);
-    paneSplitter_->handle(paneSplitter_->indexOf(RichEdit3))->setVisible(shown);
+    paneSplitter_->showPane(RichEdit3, shown);
 }
 
 void TFormLog::selectMessageByTimeKey(const QByteArray& key) {

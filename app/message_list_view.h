@@ -10,7 +10,15 @@ class MessageListView : public QListView {
 public:
     using QListView::QListView;
 
+    // A sentence shown in place of the rows while the list has none: why it is empty.
+    void setNotice(const QString& notice);
+    const QString& notice() const { return notice_; }
+
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString notice_;
 };

@@ -69,3 +69,67 @@ void PaneSplitter::dragHandle(int handle, int delta, const QList<int>& sizesAtPr
     }
     setSizes(draggedSizes(sizesAtPress, minimums, handle, indexOf(middle_), delta));
 }
+
+int PaneSplitter::paneHeight(QWidget* pane) const {
+    const int index = indexOf(pane);
+    if (index < 0) {
+        return 0;
+    }
+    const int height =
+        pane->isHidden() ? hiddenHeights_.value(pane, pane->height()) : sizes()[index];
+    return std::max(height, kLeastShownHeight);
+}
+
+void PaneSplitter::setPaneHeight(QWidget* pane, int height) {
+    const int index = indexOf(pane);
+    if (index < 0) {
+        return;
+    }
+    height = std::max(height, kLeastShownHeight);
+    if (pane->isHidden()) {
+        hiddenHeights_[pane] = height;
+        return;
+    }
+    QList<int> heights = sizes();
+    heights[index] = height;
+    setSizes(heights);
+}
+
+void PaneSplitter::showPane(QWidget* pane, bool shown) {
+    const int index = indexOf(pane);
+    if (index < 0 || pane->isHidden() == !shown) {
+        return;
+    }
+    if (!shown) {
+        hiddenHeights_[pane] = std::max(sizes()[index], kLeastShownHeight);
+        pane->hide();
+        handle(index)->hide();
+        return;
+    }
+    QList<int> heights = sizes();
+    const int wanted = paneHeight(pane);
+    hiddenHeights_.remove(pane);
+    // The room, the handle's included, comes from the middle pane, then from the panes nearest
+    // to it above.
+    int needed = wanted + handleWidth();
+    const int middleIndex = indexOf(middle_);
+    QList<int> givers;
+    if (middleIndex >= 0) {
+        givers << middleIndex;
+    }
+    for (int i = count() - 1; i >= 0; --i) {
+        if (i != index && i != middleIndex && !widget(i)->isHidden()) {
+            givers << i;
+        }
+    }
+    for (const int giver : givers) {
+        const int spare = heights[giver] - std::max(widget(giver)->minimumHeight(), 1);
+        const int given = std::clamp(needed, 0, std::max(spare, 0));
+        heights[giver] -= given;
+        needed -= given;
+    }
+    heights[index] = std::max(wanted - needed, 0);
+    pane->show();
+    handle(index)->show();
+    setSizes(heights);
+}

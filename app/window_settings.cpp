@@ -4,12 +4,16 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSettings>
-#include <QSplitter>
 #include <QToolBar>
+#include <algorithm>
+#include <optional>
 
+#include "app/pane_splitter.h"
 #include "app/startup.h"
 #include "flow/form_flow.h"
 
@@ -18,8 +22,8 @@ namespace {
 // The panes above the bottom one: the message list, the top pane, the middle pane.
 constexpr int kUpperPanes = 3;
 
-QSplitter* paneSplitter(const TFormLog& formLog) {
-    return formLog.findChild<QSplitter*>("PaneSplitter");
+PaneSplitter* paneSplitter(const TFormLog& formLog) {
+    return formLog.findChild<PaneSplitter*>("PaneSplitter");
 }
 
 QWidget* bottomPane(const TFormLog& formLog) {
@@ -32,6 +36,49 @@ QFileDialog* openDialog(const TFormLog& formLog) {
 
 TFormFlow* flowWindow(const TFormLog& formLog) {
     return formLog.findChild<TFormFlow*>("FormFlow");
+}
+
+// The remembered heights of the list, the top, middle and bottom pane, when they can all be
+// shown at once on the largest screen and none is below its pane's minimum height; the bottom one
+// is raised to a few lines. Anything else, a hand-edited or damaged file, gives the designed
+// layout.
+std::optional<QList<int>> plausiblePaneHeights(const QSettings& settings,
+                                               const PaneSplitter& splitter) {
+    const QVariantList stored = settings.value("FormLog/paneHeights").toList();
+    if (stored.size() != kUpperPanes) {
+        return std::nullopt;
+    }
+    QList<int> heights;
+    bool read = false;
+    for (const QVariant& height : stored) {
+        heights << height.toInt(&read);
+        if (!read) {
+            return std::nullopt;
+        }
+    }
+    heights << std::max(settings.value("FormLog/bottomPaneHeight").toInt(&read),
+                        PaneSplitter::kLeastShownHeight);
+    if (!read) {
+        return std::nullopt;
+    }
+    int tallestScreen = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        tallestScreen = std::max(tallestScreen, screen->availableGeometry().height());
+    }
+    if (splitter.count() != heights.size()) {
+        return std::nullopt;
+    }
+    qint64 total = 0;
+    for (int i = 0; i < heights.size(); ++i) {
+        if (heights[i] < splitter.widget(i)->minimumHeight()) {
+            return std::nullopt;
+        }
+        total += heights[i];
+    }
+    if (total > tallestScreen) {
+        return std::nullopt;
+    }
+    return heights;
 }
 
 }  // namespace
@@ -69,15 +116,9 @@ void WindowSettings::restore() {
     TFormLog& formLog = *windows_.formLog;
     formLog.restoreRememberedGeometry(settings.value("FormLog/geometry").toByteArray());
 
-    QList<int> upper;
-    for (const QVariant& height : settings.value("FormLog/paneHeights").toList()) {
-        upper << height.toInt();
-    }
-    bool bottomRead = false;
-    const int bottom = settings.value("FormLog/bottomPaneHeight").toInt(&bottomRead);
-    QSplitter* splitter = paneSplitter(formLog);
-    if (upper.size() == kUpperPanes && bottomRead && splitter != nullptr) {
-        splitter->setSizes(upper + QList<int>{bottom});
+    PaneSplitter* splitter = paneSplitter(formLog);
+    if (const auto heights = plausiblePaneHeights(settings, *splitter)) {
+        splitter->setSizes(*heights);
     }
     if (!settings.value("FormLog/toolBarVisible", true).toBool()) {
         if (auto* toggle = formLog.findChild<QAction*>("mnuToolBarVisible")) {
@@ -107,15 +148,14 @@ void WindowSettings::save() const {
     QSettings settings;
     const TFormLog& formLog = *windows_.formLog;
     settings.setValue("FormLog/geometry", formLog.saveGeometry());
-    if (const QSplitter* splitter = paneSplitter(formLog)) {
-        QVariantList upper;
-        for (const int height : splitter->sizes().mid(0, kUpperPanes)) {
-            upper << height;
-        }
-        settings.setValue("FormLog/paneHeights", upper);
+    PaneSplitter* splitter = paneSplitter(formLog);
+    QVariantList upper;
+    for (const int height : splitter->sizes().mid(0, kUpperPanes)) {
+        upper << height;
     }
+    settings.setValue("FormLog/paneHeights", upper);
     // A hidden pane keeps the height it had when it was last shown.
-    settings.setValue("FormLog/bottomPaneHeight", bottomPane(formLog)->height());
+    settings.setValue("FormLog/bottomPaneHeight", splitter->paneHeight(bottomPane(formLog)));
     settings.setValue("FormLog/toolBarVisible",
                       !formLog.findChild<QToolBar*>("ToolBar1")->isHidden());
 

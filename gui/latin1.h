@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/error.h"
+
 // Files are bytes: they are shown as Latin-1, so that every byte comes back unchanged.
 namespace veltrace {
 
@@ -14,6 +16,21 @@ inline QString fromLatin1(std::string_view bytes) {
 
 inline std::string toLatin1(const QString& text) {
     return text.toLatin1().toStdString();
+}
+
+// A text typed to be looked for in a log, as the log's bytes. A character beyond Latin-1
+// could match no line, and toLatin1 would turn it into a "?" that matches one: it is refused.
+inline std::string searchTextToLatin1(const QString& text) {
+    for (const QChar character : text) {
+        if (character.unicode() > 0xFF) {
+            throw Error(
+                QString("\"%1\" cannot be searched for: the character \"%2\" does not occur "
+                        "in K1205 logs, which hold Latin-1 text only.")
+                    .arg(text, character)
+                    .toStdString());
+        }
+    }
+    return toLatin1(text);
 }
 
 // A path as the file system takes it.

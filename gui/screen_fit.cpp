@@ -74,6 +74,19 @@ QRect fittedFrame(const QRect& designedFrame, const QRect& available) {
     return {QPoint(left, top), size};
 }
 
+bool restoreUsableGeometry(QWidget* window, const QByteArray& geometry, const QSize& least) {
+    const QRect before = window->geometry();
+    const Qt::WindowStates stateBefore = window->windowState();
+    // Qt moves a place that lies off every screen back onto the nearest one.
+    if (window->restoreGeometry(geometry) && window->normalGeometry().width() >= least.width() &&
+        window->normalGeometry().height() >= least.height()) {
+        return true;
+    }
+    window->setWindowState(stateBefore);
+    window->setGeometry(before);
+    return false;
+}
+
 void placeWindow(QWidget* window, const QRect& designedFrame) {
     place(window, designedFrame);
     if (auto* watcher =

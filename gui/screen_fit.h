@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRect>
 
 class QWidget;
@@ -15,6 +16,11 @@ QRect fittedFrame(const QRect& designedFrame, const QRect& available);
 // window's frame included), fitted into the free area of its screen. A window that cannot
 // shrink keeps its size and is only moved.
 void placeWindow(QWidget* window, const QRect& designedFrame);
+
+// Gives window the place, size and state that QWidget::saveGeometry wrote into geometry, when
+// they make a usable window: at least least large. A damaged or hand-edited geometry (cut
+// short, a negative or tiny size) leaves the window as it was and gives false.
+bool restoreUsableGeometry(QWidget* window, const QByteArray& geometry, const QSize& least);
 
 // Moves and shrinks a shown top-level window where its present frame does not fit its screen.
 void keepOnScreen(QWidget* window);

@@ -21,11 +21,21 @@ protected:
         if (event->type() == QEvent::WindowActivate && window_ != nullptr && window_->isVisible() &&
             QApplication::activeModalWidget() == nullptr) {
             window_->raise();
+            raiseShownDialogs();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // The program's modeless dialogs (Find) stay above window, where the user put them.
+    void raiseShownDialogs() const {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top != window_ && top->isVisible() && top->windowType() == Qt::Dialog) {
+                top->raise();
+            }
+        }
+    }
+
     QPointer<QWidget> window_;
 };
 

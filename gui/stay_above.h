@@ -7,7 +7,8 @@ namespace veltrace {
 // Keeps window above its owner without putting it above every other window: whenever the
 // owner becomes the active window while no modal window of the program is open, window is
 // raised again (it is not activated). A window manager raises an owner together with each
-// dialog it owns; this puts window back where the user had it once the dialog is gone.
+// dialog it owns; this puts window back where the user had it once the dialog is gone. The
+// program's shown modeless dialogs are raised after it, so that window never covers them.
 void stayAbove(QWidget* window, QWidget* owner);
 
 // Dialog belongs to window for the window manager while window is shown, else to its own

@@ -121,7 +121,7 @@ void FollowTest::growthFromAnotherProcessIsListed() {
     QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 3, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(
         list->model()->index(2, 0).data().toString().startsWith("12:00:03.000      TE"), 5000);
-    QCOMPARE(status->currentMessage(), QString("+1 messages"));
+    QCOMPARE(status->currentMessage(), QString("+1 message"));
     QCOMPARE(list->selectionModel()->selectedRows().first().row(), 0);
     QVERIFY(top->toPlainText().contains("SAPI    | 1"));
 }

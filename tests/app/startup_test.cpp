@@ -259,8 +259,11 @@ void StartupTest::menuItemsShowTheirActions() {
     for (const auto& expected : items) {
         auto* item = child<QAction>(form, expected.item);
         auto* action = child<QAction>(form, expected.action);
-        QCOMPARE(item->text(), QString(expected.caption));
-        QCOMPARE(item->shortcut(), action->shortcut());
+        // The item names the shortcut after a tab; the action alone answers to it.
+        QCOMPARE(item->text().section(u'\t', 0, 0), QString(expected.caption));
+        QCOMPARE(item->text().section(u'\t', 1),
+                 action->shortcut().toString(QKeySequence::NativeText));
+        QVERIFY(item->shortcut().isEmpty());
         QCOMPARE(item->statusTip(), action->statusTip());
         QCOMPARE(item->isEnabled(), action->isEnabled());
         QCOMPARE(item->icon().cacheKey() == 0, action->icon().cacheKey() == 0);

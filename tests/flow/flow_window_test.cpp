@@ -161,8 +161,9 @@ void FlowWindowTest::actionSitsInOptionsMenuAndToolBar() {
     QCOMPARE(showFlow->shortcut(), QKeySequence("Ctrl+L"));
     QVERIFY(!showFlow->icon().isNull());
     auto* item = child<QAction>(windows->formLog.get(), "Flow1");
-    QCOMPARE(item->text(), QString("Message flow"));
-    QCOMPARE(item->shortcut(), showFlow->shortcut());
+    // The menu item names the shortcut; the action alone answers to it.
+    QCOMPARE(item->text(), QString("Message flow\tCtrl+L"));
+    QVERIFY(item->shortcut().isEmpty());
     QCOMPARE(item->parent()->objectName(), QString("mnuOptions"));
     QVERIFY(qobject_cast<QMenu*>(item->parent())->actions().contains(item));
     auto* button = child<QToolButton>(windows->formLog.get(), "ToolButton15");

@@ -1,0 +1,151 @@
+// The filter bar shows what the list uses, the list says why it is empty, and texts that no
+// log can hold are refused.
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QtTest>
+
+#include "app/filter_bar.h"
+#include "app/message_list_view.h"
+#include "app_test_support.h"
+#include "gui/message_filter.h"
+
+using namespace veltrace::testing;
+
+namespace {
+
+struct FilterFixture {
+    explicit FilterFixture(const std::string& text = logText(layeredMessages()))
+        : windows(fixture.start({fixture.writeLog("filter.log", text)})),
+          form(windows->formLog.get()),
+          list(child<MessageListView>(form, "ListBox1")),
+          bar(child<FilterBar>(form, "FilterBar")),
+          text(child<QLineEdit>(form, "FilterText")) {
+        form->setProgressDelay(std::chrono::hours(1));
+    }
+    int rows() const { return list->model()->rowCount(); }
+    QString pane(const char* name) const {
+        return child<QPlainTextEdit>(form, name)->toPlainText();
+    }
+    QString status() const { return child<QStatusBar>(form, "StatusBar")->currentMessage(); }
+    void type(const QString& typed) {
+        child<QAction>(form, "FilterMessages1")->trigger();
+        text->setText(typed);
+    }
+
+    AppFixture fixture;
+    ModalAnswerer answerer;
+    std::unique_ptr<Windows> windows;
+    TFormLog* form;
+    MessageListView* list;
+    FilterBar* bar;
+    QLineEdit* text;
+};
+
+}  // namespace
+
+class FilterBarTest : public QObject {
+    Q_OBJECT
+private slots:
+    void optionsAndEnterApplyWhatTheBarShows();
+    void textsBeyondLatin1AreRefused();
+    void fileWithoutMessagesSaysSo();
+    void wrapNoteGoesWithTheNextChoice();
+};
+
+void FilterBarTest::optionsAndEnterApplyWhatTheBarShows() {
+    FilterFixture f;
+    QTRY_COMPARE(f.rows(), 3);
+    f.type("alerting");
+    QVERIFY(f.bar->showsUnappliedText());
+    QCOMPARE(f.rows(), 3);
+    QTest::keyClick(f.text, Qt::Key_Return);
+    QCOMPARE(f.rows(), 1);
+    QVERIFY(!f.bar->showsUnappliedText());
+
+    // Match case re-filters at once: nothing is kept, and the list says so with empty panes.
+    child<QCheckBox>(f.form, "FilterMatchCase")->click();
+    QCOMPARE(f.rows(), 0);
+    QCOMPARE(f.list->notice(), QString("No message matches \"alerting\"."));
+    for (const char* pane : {"RichEdit1", "RichEdit2", "RichEdit3"}) {
+        QVERIFY2(f.pane(pane).isEmpty(), pane);
+    }
+    child<QCheckBox>(f.form, "FilterMatchCase")->click();
+    QCOMPARE(f.rows(), 1);
+    QVERIFY(f.list->notice().isEmpty());
+    QVERIFY(!f.pane("RichEdit1").isEmpty());
+
+    // A text edited after it was applied is marked until Enter, here on an option.
+    f.text->setText("S.TUP");
+    QVERIFY(f.bar->showsUnappliedText());
+    QCOMPARE(f.rows(), 1);
+    auto* regex = child<QCheckBox>(f.form, "FilterRegularExpression");
+    regex->setFocus();
+    QTest::keyClick(regex, Qt::Key_Return);
+    QVERIFY(!regex->isChecked());
+    QCOMPARE(f.rows(), 0);
+    QVERIFY(!f.bar->showsUnappliedText());
+    QTest::keyClick(regex, Qt::Key_Space);
+    QVERIFY(regex->isChecked());
+    QCOMPARE(f.rows(), 2);  // the first message's summary, the second one's middle pane
+    QCOMPARE(f.form->messageFilter().messageAt(1), std::size_t{1});
+}
+
+void FilterBarTest::textsBeyondLatin1AreRefused() {
+    FilterFixture f;
+    QTRY_COMPARE(f.rows(), 3);
+    const QString euro = QString::fromUtf8("Caf\u20ac");
+    f.type(euro);
+    QTest::keyClick(f.text, Qt::Key_Return);
+    QCOMPARE(f.rows(), 3);
+    QVERIFY(f.bar->showsUnappliedText());
+
+    child<QAction>(f.form, "Find")->trigger();
+    auto* dialog = child<QDialog>(f.form, "FindDialog1");
+    child<QLineEdit>(dialog, "FindText")->setText(euro);
+    child<QPushButton>(dialog, "FindNextButton")->click();
+
+    QCOMPARE(f.answerer.boxes().size(), std::size_t{2});
+    for (const ShownBox& box : f.answerer.boxes()) {
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.contains(euro) && box.text.contains("Latin-1"), qPrintable(box.text));
+    }
+}
+
+void FilterBarTest::fileWithoutMessagesSaysSo() {
+    // The first bytes of a gzip file, and of a PNG picture.
+    for (const std::string& bytes : {std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10),
+                                     std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)}) {
+        FilterFixture f(bytes);
+        QCOMPARE(f.rows(), 0);
+        const QString said = "No K1205 message was found in filter.log.";
+        QCOMPARE(f.status(), said);
+        QCOMPARE(f.list->notice(), said);
+    }
+    // A log with messages has no such note.
+    FilterFixture log;
+    QTRY_COMPARE(log.rows(), 3);
+    QVERIFY(log.list->notice().isEmpty());
+}
+
+void FilterBarTest::wrapNoteGoesWithTheNextChoice() {
+    FilterFixture f;
+    QTRY_COMPARE(f.rows(), 3);
+    f.list->selectionModel()->setCurrentIndex(f.list->model()->index(2, 0),
+                                              QItemSelectionModel::ClearAndSelect);
+    child<QAction>(f.form, "Find")->trigger();
+    auto* dialog = child<QDialog>(f.form, "FindDialog1");
+    child<QLineEdit>(dialog, "FindText")->setText("SAPI    | 0");
+    child<QPushButton>(dialog, "FindNextButton")->click();
+    QVERIFY(f.status().startsWith("Passed the end of the log"));
+    f.list->selectionModel()->setCurrentIndex(f.list->model()->index(1, 0),
+                                              QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(f.status(), QString());
+}
+
+QTEST_MAIN(FilterBarTest)
+#include "filter_bar_test.moc"
