@@ -313,7 +313,7 @@ void FollowTest::aReloadCanBeCancelledUntilTheUserAsksForIt() {
     auto* reload = child<QAction>(form, "FileReload1");
     QCOMPARE(reload->text(), QString("Reload"));
     QCOMPARE(reload->shortcut(), QKeySequence(Qt::Key_F5));
-    QCOMPARE(child<QAction>(form, "FileReloadItem")->text(), QString("Reload"));
+    QCOMPARE(child<QAction>(form, "FileReloadItem")->text(), QString("Reload\tF5"));
     QTest::keyClick(list, Qt::Key_Down);
 
     std::filesystem::rename(
