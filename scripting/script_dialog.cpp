@@ -180,6 +180,10 @@ void TFormAwkSelect::selectScript(const QString& name) {
 
 void TFormAwkSelect::FormCreate() {
     prepareScriptFolder(programFolder_);
+    // Without a script folder the dialog lists the folder the program was started from.
+    if (scriptFolder_.isEmpty()) {
+        return;
+    }
     const QString folder = scriptFolder_.chopped(1);
     enterFolder(folder);
     listFolder_ = folder;

@@ -22,6 +22,13 @@ bool usesFolderBesideProgram(const QString& programFolder) {
     return beside.isDir() && beside.isWritable();
 }
 
+// A user's own data folder needs a home to stand in: without an absolute HOME or XDG_DATA_HOME
+// (a service started without a login, say) there is none, and nothing is made on its behalf.
+bool hasUserDataHome() {
+    return QDir::isAbsolutePath(qEnvironmentVariable("XDG_DATA_HOME")) ||
+           QDir::isAbsolutePath(qEnvironmentVariable("HOME"));
+}
+
 void makeFolder(const QString& folder) {
     errno = 0;
     if (!QDir().mkpath(folder)) {
@@ -37,6 +44,9 @@ QString scriptFolder(const QString& programFolder) {
     if (usesFolderBesideProgram(programFolder)) {
         return besideProgram(programFolder);
     }
+    if (!hasUserDataHome()) {
+        return {};
+    }
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/veltrace/awk/";
 }
 
@@ -49,6 +59,9 @@ void prepareScriptFolder(const QString& programFolder) {
         return;
     }
     const QString target = scriptFolder(programFolder);
+    if (target.isEmpty()) {
+        return;
+    }
     makeFolder(target);
     const QString ready = readyScriptFolder(programFolder);
     QDirIterator files(ready, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -7,7 +7,8 @@
 // writable, each user has a folder of their own below the data home, filled from the ready
 // scripts the installation brings in "<program folder>/../share/veltrace/awk/".
 
-// The script folder of the program in programFolder (which ends with "/"), ending with "/".
+// The script folder of the program in programFolder (which ends with "/"), ending with "/";
+// empty for an installed program run without a home folder.
 QString scriptFolder(const QString& programFolder);
 
 // The ready scripts and help page of an installed program, ending with "/".

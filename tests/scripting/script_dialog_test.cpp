@@ -159,6 +159,25 @@ private slots:
         QCOMPARE(selected(dialog), QString());
     }
 
+    void installedProgramWithoutAHomeMakesNoFolderAndShowsNoBox() {
+        QTemporaryDir programWithoutScripts;
+        QTemporaryDir startFolder;
+        ProgramFolder::write(startFolder.filePath("here.awk"), "{ print }\n");
+        const veltrace::testing::ScopedEnv home("HOME", "");
+        const veltrace::testing::ScopedEnv dataHome("XDG_DATA_HOME", "");
+        QDir::setCurrent(startFolder.path());
+
+        ModalAnswer report("ErrorReport", [](QWidget* box) { box->close(); });
+        TFormAwkResult result;
+        TFormAwkSelect dialog(programWithoutScripts.path() + "/", &result);
+        QVERIFY(!report.seen());
+        QVERIFY(!QFileInfo::exists("/.local/share/veltrace"));
+        QCOMPARE(canonical(QDir::currentPath()), canonical(startFolder.path()));
+
+        dialog.show();
+        QCOMPARE(listed(dialog), QStringList({"here.awk"}));
+    }
+
     // An installed program: the ready scripts below share/, the user's own folder below the
     // data home, made and filled at start-up without replacing a file the user has there.
     void installedProgramWorksInTheUsersOwnScriptFolder() {
