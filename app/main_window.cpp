@@ -41,7 +41,6 @@ namespace {
 constexpr QPoint kDesignedPlace(29, 0);
 constexpr QSize kOuterSize(964, 733);
 // A remembered size below this comes from a damaged settings file, not from a user.
-constexpr QSize kLeastRememberedSize(320, 240);
 constexpr int kToolBarHeight = 30;
 constexpr int kHeadingHeight = 15;
 constexpr int kRowHeight = 15;
@@ -376,7 +375,7 @@ void TFormLog::resetLayout() {
 }
 
 bool TFormLog::restoreRememberedGeometry(const QByteArray& geometry) {
-    if (!veltrace::restoreUsableGeometry(this, geometry, kLeastRememberedSize)) {
+    if (!veltrace::restoreUsableGeometry(this, geometry, veltrace::kLeastRememberedSize)) {
         return false;
     }
     designedSizeOnShow_ = false;

@@ -90,8 +90,9 @@ void TFormFlow::resetPlace() {
 }
 
 bool TFormFlow::restoreRememberedGeometry(const QByteArray& geometry) {
-    // Qt moves a place that lies off every screen back onto the nearest one.
-    if (!restoreGeometry(geometry)) {
+    // Qt moves a place that lies off every screen back onto the nearest one; a damaged or
+    // tiny one is not taken.
+    if (!veltrace::restoreUsableGeometry(this, geometry, veltrace::kLeastRememberedSize)) {
         return false;
     }
     placed_ = true;

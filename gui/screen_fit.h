@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -21,6 +22,9 @@ void placeWindow(QWidget* window, const QRect& designedFrame);
 // they make a usable window: at least least large. A damaged or hand-edited geometry (cut
 // short, a negative or tiny size) leaves the window as it was and gives false.
 bool restoreUsableGeometry(QWidget* window, const QByteArray& geometry, const QSize& least);
+
+// The least size a remembered window of ours is taken at; anything smaller is a damaged setting.
+inline constexpr QSize kLeastRememberedSize(320, 240);
 
 // Moves and shrinks a shown top-level window where its present frame does not fit its screen.
 void keepOnScreen(QWidget* window);

@@ -107,8 +107,9 @@ void TFormAwkResult::resetPlace() {
 }
 
 bool TFormAwkResult::restoreRememberedGeometry(const QByteArray& geometry) {
-    // Qt moves a place that lies off every screen back onto the nearest one.
-    if (!restoreGeometry(geometry)) {
+    // Qt moves a place that lies off every screen back onto the nearest one; a damaged or
+    // tiny one is not taken.
+    if (!veltrace::restoreUsableGeometry(this, geometry, veltrace::kLeastRememberedSize)) {
         return false;
     }
     placed_ = true;

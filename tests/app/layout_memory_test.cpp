@@ -9,6 +9,7 @@
 #include "app/pane_splitter.h"
 #include "app/window_settings.h"
 #include "app_test_support.h"
+#include "flow/form_flow.h"
 
 using namespace veltrace::testing;
 
@@ -141,13 +142,20 @@ void LayoutMemoryTest::damagedGeometryGivesTheDesignedWindow_data() {
 
 void LayoutMemoryTest::damagedGeometryGivesTheDesignedWindow() {
     QFETCH(QByteArray, geometry);
-    QSettings().setValue("FormLog/geometry", geometry);
+    for (const char* window : {"FormLog", "FormAwkResult", "FormFlow"}) {
+        QSettings().setValue(QString("%1/geometry").arg(window), geometry);
+    }
     AppFixture fixture;
     auto windows = createWindows(fixture.programFolder(), {});
     new WindowSettings(*windows);
     windows->formLog->show();
     QApplication::processEvents();
     QCOMPARE(windows->formLog->frameGeometry(), QRect(29, 0, 964, 733));
+    // The other windows keep their designed places until they are first shown.
+    QCOMPARE(windows->formAwkResult->size(), QSize(696, 480));
+    const auto* flow = child<TFormFlow>(windows->formLog.get(), "FormFlow");
+    QVERIFY2(flow->width() >= 320 && flow->height() >= 240,
+             qPrintable(QString("%1x%2").arg(flow->width()).arg(flow->height())));
 }
 
 QTEST_MAIN(LayoutMemoryTest)
