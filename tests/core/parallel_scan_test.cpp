@@ -151,6 +151,40 @@ TEST(ParallelScan, GivesTheSerialScansIndexAndRowsForAnyBlockSizeAndWorkers) {
     }
 }
 
+// A long block whose first line ends come early: wherever in it the text's last line end, its
+// marker or its NUL stands (in a full piece of 64 bytes or in the shorter last one), each loop
+// counts the lines and finds the messages as the serial scan does.
+TEST(ParallelScan, CountsLinesWhereverTheLastLineEndOfALongBlockStands) {
+    using namespace std::string_literals;
+    const std::string endings[] = {
+        "\n", "\r\n", "\r", "\ntail", "\n\0after\n"s, "\n=BITM=\r\n(h)\r\n 12:00:00.000 x\r\n"};
+    testing::ScratchDir dir;
+    // The text ends in the second to fourth piece of 64 bytes, the first being the one with the
+    // first line ends.
+    for (std::size_t filler = 100; filler < 200; ++filler) {
+        for (const std::string& ending : endings) {
+            const std::string text = "a\r\nb\nc\r" + std::string(filler, 'L') + ending;
+            const std::string path = dir.write("log.txt", text);
+            const SerialScan serial = serialScan(text);
+            for (const BlockScanPath scanPath :
+                 {BlockScanPath::Avx512, BlockScanPath::Avx2, BlockScanPath::Sse2}) {
+                if (!blockScanPathAvailable(scanPath)) {
+                    continue;
+                }
+                SCOPED_TRACE(::testing::Message() << "path " << static_cast<int>(scanPath)
+                                                  << ", text " << ::testing::PrintToString(text));
+                const LogIndex log = LogIndex::load(path, {}, {}, {4096, 1, nullptr, scanPath});
+                EXPECT_EQ(log.lineCount(), serial.lineCount);
+                EXPECT_EQ(log.textEnd(), serial.textEnd);
+                ASSERT_EQ(log.messageCount(), serial.records.size());
+                for (std::size_t i = 0; i < serial.records.size(); ++i) {
+                    EXPECT_EQ(log.record(i), serial.records[i]);
+                }
+            }
+        }
+    }
+}
+
 // Records keep their full values across chunk and group edges, and where a message lies
 // gigabytes from the first of its group or from its own summary line.
 TEST(MessageStore, KeepsEveryRecordExactlyInSixteenBytesOrAside) {
