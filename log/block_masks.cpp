@@ -67,4 +67,12 @@ bool processorHasAvx2() {
 #endif
 }
 
+bool processorHasAvx512Bw() {
+#if defined(VELTRACE_HAVE_AVX512_SCAN)
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#else
+    return false;
+#endif
+}
+
 }  // namespace veltrace

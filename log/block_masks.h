@@ -16,9 +16,12 @@ struct BlockMasks {
 // The masks of a block of fewer than 64 bytes.
 BlockMasks partialBlockMasks(const char* block, std::size_t size);
 
-// The masks of a full block of 64 bytes, with SSE2 or, where the processor has it, AVX2.
+// The masks of a full block of 64 bytes, with SSE2 or, where the processor has them, AVX2 or
+// AVX-512BW.
 BlockMasks fullBlockMasksSse2(const char* block);
 BlockMasks fullBlockMasksAvx2(const char* block);
+BlockMasks fullBlockMasksAvx512(const char* block);
 bool processorHasAvx2();
+bool processorHasAvx512Bw();
 
 }  // namespace veltrace

@@ -20,6 +20,13 @@ struct Sse2Masks {
     static BlockMasks of(const char* piece) { return fullBlockMasksSse2(piece); }
 };
 
+BlockScanPath bestBlockScanPath() {
+    static const BlockScanPath best = processorHasAvx512Bw() ? BlockScanPath::Avx512
+                                      : processorHasAvx2()   ? BlockScanPath::Avx2
+                                                             : BlockScanPath::Sse2;
+    return best;
+}
+
 bool isBreak(char c) {
     return c == '\r' || c == '\n' || c == '\0';
 }
@@ -95,7 +102,19 @@ bool blockWantsFirstEnds(const BlockScan& scan) {
     return scan.out.firstEndCount < scan.out.firstEnds.size();
 }
 
-void scanBlockMarkers(const BlockBytes& block, bool wantRows, BlockMarkers& out) {
+bool blockScanPathAvailable(BlockScanPath path) {
+    switch (path) {
+        case BlockScanPath::Avx512:
+            return processorHasAvx512Bw();
+        case BlockScanPath::Avx2:
+            return processorHasAvx2();
+        default:
+            return true;
+    }
+}
+
+void scanBlockMarkers(const BlockBytes& block, bool wantRows, BlockMarkers& out,
+                      BlockScanPath path) {
     out.offset = block.offset;
     out.firstEndCount = 0;
     out.markers.clear();
@@ -105,15 +124,23 @@ void scanBlockMarkers(const BlockBytes& block, bool wantRows, BlockMarkers& out)
     const std::uint64_t crBefore = block.offset > 0 && block.data[-1] == '\r' ? 1 : 0;
     const std::uint64_t breaksBefore =
         (isLineBreak(block.data[-2]) ? 1U : 0U) | (isLineBreak(block.data[-1]) ? 2U : 0U);
-#if defined(VELTRACE_HAVE_AVX2_SCAN)
-    static const bool avx2 = processorHasAvx2();
-    const BlockLoopCounts counts =
-        avx2 ? scanBlockLoopAvx2(scan, block.data, block.size, crBefore, breaksBefore)
-             : scanBlockLoop<Sse2Masks>(scan, block.data, block.size, crBefore, breaksBefore);
-#else
-    const BlockLoopCounts counts =
-        scanBlockLoop<Sse2Masks>(scan, block.data, block.size, crBefore, breaksBefore);
+    BlockLoopCounts counts;
+    const bool named = path != BlockScanPath::Best && blockScanPathAvailable(path);
+    switch (named ? path : bestBlockScanPath()) {
+#if defined(VELTRACE_HAVE_AVX512_SCAN)
+        case BlockScanPath::Avx512:
+            counts = scanBlockLoopAvx512(scan, block.data, block.size, crBefore, breaksBefore);
+            break;
 #endif
+#if defined(VELTRACE_HAVE_AVX2_SCAN)
+        case BlockScanPath::Avx2:
+            counts = scanBlockLoopAvx2(scan, block.data, block.size, crBefore, breaksBefore);
+            break;
+#endif
+        default:
+            counts = scanBlockLoop<Sse2Masks>(scan, block.data, block.size, crBefore, breaksBefore);
+            break;
+    }
     out.lineEnds = counts.lineEnds;
     out.lastLineStart = counts.lastBreakEnd == 0 ? 0 : block.offset + counts.lastBreakEnd;
     out.textEnds = counts.nulAt < block.size || block.last;

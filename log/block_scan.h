@@ -57,7 +57,13 @@ struct BlockMarkers {
     std::vector<SummaryRow> rows;
 };
 
+// Which vector instructions the scan's loop uses: the widest that the processor has, or one
+// named (for tests that compare the loops with each other).
+enum class BlockScanPath { Best, Avx512, Avx2, Sse2 };
+bool blockScanPathAvailable(BlockScanPath path);
+
 // Scans one block on its own; out is reused from block to block.
-void scanBlockMarkers(const BlockBytes& block, bool wantRows, BlockMarkers& out);
+void scanBlockMarkers(const BlockBytes& block, bool wantRows, BlockMarkers& out,
+                      BlockScanPath path = BlockScanPath::Best);
 
 }  // namespace veltrace

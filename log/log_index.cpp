@@ -101,7 +101,7 @@ LogIndex::ScannedText LogIndex::scanRange(std::uint64_t begin, std::uint64_t end
         file_.get(), fileOpenErrorText(path_),
         [&](std::size_t slot, const BlockBytes& block) {
             BlockMarkers& markers = scanned[slot];
-            scanBlockMarkers(block, wantRows, markers);
+            scanBlockMarkers(block, wantRows, markers, options.scanPath);
             if (consumer != nullptr) {
                 const auto textSize = static_cast<std::size_t>(
                     markers.textEnds ? markers.textEnd - block.offset : block.size);

@@ -12,6 +12,7 @@
 #include "common/error.h"
 #include "common/unique_fd.h"
 #include "log/block_pipeline.h"
+#include "log/block_scan.h"
 #include "log/message_store.h"
 #include "log/summary_row.h"
 
@@ -70,6 +71,7 @@ struct ScanOptions {
     std::size_t blockSize = BlockPlan::kDefaultBlockSize;
     unsigned workers = 0;
     BlockConsumer* consumer = nullptr;
+    BlockScanPath scanPath = BlockScanPath::Best;
 };
 
 // An opened log: its lines counted, its messages found by their marker lines, the file kept

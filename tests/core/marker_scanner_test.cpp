@@ -133,6 +133,9 @@ TEST(MarkerScanner, BlockMasksAgreeAcrossInstructionSets) {
         if (processorHasAvx2()) {
             variants.push_back(fullBlockMasksAvx2);
         }
+        if (processorHasAvx512Bw()) {
+            variants.push_back(fullBlockMasksAvx512);
+        }
         for (const auto variant : variants) {
             const BlockMasks masks = variant(block);
             EXPECT_EQ(masks.cr, reference.cr);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "log/block_consumer.h"
+#include "log/block_scan.h"
 #include "log/log_index.h"
 #include "log/message_store.h"
 #include "scratch_dir.h"
@@ -80,7 +81,7 @@ private:
 // Random logs made of the pieces that matter (line ends of every kind, NULs, markers and near
 // misses, summary lines, long lines), read in blocks so small that every piece lies across
 // block edges somewhere: the parallel scan gives exactly the serial scan's index and rows, with
-// any number of workers.
+// any number of workers and each loop of vector instructions that the processor has.
 TEST(ParallelScan, GivesTheSerialScansIndexAndRowsForAnyBlockSizeAndWorkers) {
     using namespace std::string_literals;
     const std::string pieces[] = {
@@ -100,7 +101,9 @@ TEST(ParallelScan, GivesTheSerialScansIndexAndRowsForAnyBlockSizeAndWorkers) {
         "  ",
         std::string(70, 'L'),
     };
-    const std::size_t blockSizes[] = {1, 2, 3, 4, 5, 7, 8, 9, 13, 64, 65, 1000};
+    const std::size_t blockSizes[] = {1, 2, 3, 4, 5, 7, 8, 9, 13, 64, 65, 127, 128, 1000};
+    const BlockScanPath scanPaths[] = {BlockScanPath::Avx512, BlockScanPath::Avx2,
+                                       BlockScanPath::Sse2};
     testing::ScratchDir dir;
     std::mt19937 random(1205);
     for (int round = 0; round < 150; ++round) {
@@ -113,10 +116,16 @@ TEST(ParallelScan, GivesTheSerialScansIndexAndRowsForAnyBlockSizeAndWorkers) {
         const std::string path = dir.write("log.txt", text);
         const SerialScan serial = serialScan(text);
         for (const unsigned workers : {1u, 2u, 3u, 8u}) {
-            for (int pick = 0; pick < 2; ++pick) {
+            for (int pick = 0; pick < 2 * static_cast<int>(std::size(scanPaths)); ++pick) {
+                const BlockScanPath scanPath =
+                    scanPaths[static_cast<std::size_t>(pick) % std::size(scanPaths)];
+                if (!blockScanPathAvailable(scanPath)) {
+                    continue;
+                }
                 const std::size_t blockSize = blockSizes[random() % std::size(blockSizes)];
                 SCOPED_TRACE(::testing::Message()
-                             << "workers " << workers << ", blocks of " << blockSize << ", text "
+                             << "workers " << workers << ", blocks of " << blockSize << ", path "
+                             << static_cast<int>(scanPath) << ", text "
                              << ::testing::PrintToString(text));
                 RecordingConsumer consumer(text, serial);
                 std::vector<std::string> rows;
@@ -125,7 +134,7 @@ TEST(ParallelScan, GivesTheSerialScansIndexAndRowsForAnyBlockSizeAndWorkers) {
                                                         EXPECT_EQ(i, rows.size());
                                                         rows.emplace_back(row.begin(), row.end());
                                                     },
-                                                    {blockSize, workers, &consumer});
+                                                    {blockSize, workers, &consumer, scanPath});
                 EXPECT_EQ(log.lineCount(), serial.lineCount);
                 EXPECT_EQ(log.textEnd(), serial.textEnd);
                 EXPECT_EQ(consumer.covered(), text.empty() ? 0 : serial.textEnd);
@@ -136,6 +145,40 @@ TEST(ParallelScan, GivesTheSerialScansIndexAndRowsForAnyBlockSizeAndWorkers) {
                     ASSERT_EQ(log.record(i), expected) << "message " << i;
                     EXPECT_EQ(rows[i], summaryRowText(text.substr(expected.summaryOffset,
                                                                   expected.summaryLength)));
+                }
+            }
+        }
+    }
+}
+
+// A long block whose first line ends come early: wherever in it the text's last line end, its
+// marker or its NUL stands (in a full piece of 64 bytes or in the shorter last one), each loop
+// counts the lines and finds the messages as the serial scan does.
+TEST(ParallelScan, CountsLinesWhereverTheLastLineEndOfALongBlockStands) {
+    using namespace std::string_literals;
+    const std::string endings[] = {
+        "\n", "\r\n", "\r", "\ntail", "\n\0after\n"s, "\n=BITM=\r\n(h)\r\n 12:00:00.000 x\r\n"};
+    testing::ScratchDir dir;
+    // The text ends in the second to fourth piece of 64 bytes, the first being the one with the
+    // first line ends.
+    for (std::size_t filler = 100; filler < 200; ++filler) {
+        for (const std::string& ending : endings) {
+            const std::string text = "a\r\nb\nc\r" + std::string(filler, 'L') + ending;
+            const std::string path = dir.write("log.txt", text);
+            const SerialScan serial = serialScan(text);
+            for (const BlockScanPath scanPath :
+                 {BlockScanPath::Avx512, BlockScanPath::Avx2, BlockScanPath::Sse2}) {
+                if (!blockScanPathAvailable(scanPath)) {
+                    continue;
+                }
+                SCOPED_TRACE(::testing::Message() << "path " << static_cast<int>(scanPath)
+                                                  << ", text " << ::testing::PrintToString(text));
+                const LogIndex log = LogIndex::load(path, {}, {}, {4096, 1, nullptr, scanPath});
+                EXPECT_EQ(log.lineCount(), serial.lineCount);
+                EXPECT_EQ(log.textEnd(), serial.textEnd);
+                ASSERT_EQ(log.messageCount(), serial.records.size());
+                for (std::size_t i = 0; i < serial.records.size(); ++i) {
+                    EXPECT_EQ(log.record(i), serial.records[i]);
                 }
             }
         }

@@ -18,6 +18,7 @@
 
 #include "common/error.h"
 #include "common/line_list.h"
+#include "log/block_scan.h"
 #include "log/log_index.h"
 #include "log/message_panes.h"
 #include "log/message_search.h"
@@ -198,11 +199,11 @@ private:
     std::vector<std::vector<std::size_t>> found_;
 };
 
-// Loads text as a log file, read in blocks of blockSize bytes by workers threads, and checks
-// everything the viewer reads of it; with input, also the search, riding along with the same
-// load.
+// Loads text as a log file, read in blocks of blockSize bytes by workers threads with the scan's
+// loop scanPath, and checks everything the viewer reads of it; with input, also the search,
+// riding along with the same load.
 void checkLog(std::string_view text, std::size_t blockSize, unsigned workers,
-              std::optional<std::string_view> input) {
+              BlockScanPath scanPath, std::optional<std::string_view> input) {
     const MemoryFile file(text);
     try {
         std::optional<SearchesWhileLoading> searches;
@@ -212,7 +213,7 @@ void checkLog(std::string_view text, std::size_t blockSize, unsigned workers,
         std::vector<SummaryRow> rows;
         const LogIndex log = LogIndex::load(
             file.path(), {}, [&](std::size_t, const SummaryRow& row) { rows.push_back(row); },
-            {blockSize, workers, searches ? &*searches : nullptr});
+            {blockSize, workers, searches ? &*searches : nullptr, scanPath});
         const std::vector<std::string_view> lines = splitLineViews(text);
         checkIndex(log, lines);
         checkRows(log, lines);
@@ -237,14 +238,18 @@ void checkLog(std::string_view text, std::size_t blockSize, unsigned workers,
 // The first byte picks how the log is read: blocks of 1 to 64 bytes, so that a small input
 // already lies across many block edges, on one to three workers; the rest is the log. A large
 // input is read in no more than about 64 blocks, so that it costs no more than a small one. Each
-// input is also read in blocks of the program's own size.
+// input is also read in blocks of the program's own size, by one of the scan's loops in turn.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
         return 0;
     }
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::size_t blockSize = std::max<std::size_t>(1 + data[0] % 64, input.size() / 64);
-    veltrace::checkLog(input, blockSize, 1 + data[0] / 64 % 3, input);
-    veltrace::checkLog(input, veltrace::BlockPlan::kDefaultBlockSize, 0, std::nullopt);
+    using veltrace::BlockScanPath;
+    constexpr BlockScanPath kScanPaths[] = {BlockScanPath::Avx512, BlockScanPath::Avx2,
+                                            BlockScanPath::Sse2};
+    veltrace::checkLog(input, blockSize, 1 + data[0] / 64 % 3, BlockScanPath::Best, input);
+    veltrace::checkLog(input, veltrace::BlockPlan::kDefaultBlockSize, 0,
+                       kScanPaths[size % std::size(kScanPaths)], std::nullopt);
     return 0;
 }
