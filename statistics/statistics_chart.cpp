@@ -23,6 +23,8 @@ constexpr std::array<std::uint64_t, 19> kRoundBelowTwoDays{
 constexpr std::array<QRgb, StatisticsChart::kColouredValues> kColours{
     0x4e79a7, 0xf28e2b, 0x59a14f, 0xe15759, 0x76b7b2, 0xedc948, 0xb07aa1, 0x9c755f};
 constexpr QRgb kOtherColour = 0xbab0ac;
+// Messages without the field: a layer 2 frame has no 3.Message.
+constexpr QRgb kNoValueColour = 0xe4e4e4;
 
 struct Bar {
     std::uint64_t messages = 0;
@@ -146,7 +148,9 @@ std::vector<QColor> StatisticsChart::valueColours(std::vector<std::string>& lege
     colours.reserve(values.size());
     for (const std::string& value : values) {
         const auto found = rank.find(value);
-        colours.emplace_back(found == rank.end() ? kOtherColour : kColours[found->second]);
+        colours.emplace_back(value.empty()         ? kNoValueColour
+                             : found == rank.end() ? kOtherColour
+                                                   : kColours[found->second]);
     }
     return colours;
 }
@@ -173,20 +177,32 @@ void StatisticsChart::paintChart(QPainter& painter, const QSize& size) const {
         tallest = std::max(tallest, joined.back().messages);
     }
 
-    // The legend: the coloured values, then the others.
+    // The legend: the coloured values, then the others and the messages without a value, on
+    // as many lines as the chart's width needs.
     int x = 8;
-    const int legendY = 4;
+    int legendY = 4;
     auto legendEntry = [&](const QColor& colour, const QString& text) {
+        const int width = 14 + metrics.horizontalAdvance(text) + 12;
+        if (x > 8 && x + width > size.width()) {
+            x = 8;
+            legendY += metrics.height();
+        }
         painter.fillRect(QRect(x, legendY + 2, 10, metrics.height() - 4), colour);
-        x += 14;
-        painter.drawText(QPoint(x, legendY + metrics.ascent()), text);
-        x += metrics.horizontalAdvance(text) + 12;
+        painter.drawText(QPoint(x + 14, legendY + metrics.ascent()), text);
+        x += width;
     };
     for (std::size_t k = 0; k < legend.size(); ++k) {
         legendEntry(QColor(kColours[k]),
                     QString::fromLatin1(legend[k].data(), static_cast<int>(legend[k].size())));
     }
-    legendEntry(QColor(kOtherColour), "others");
+    const std::vector<std::string>& values = counter_->stackValues();
+    const bool noValue = std::find(values.begin(), values.end(), std::string()) != values.end();
+    if (values.size() > legend.size() + (noValue ? 1 : 0)) {
+        legendEntry(QColor(kOtherColour), "others");
+    }
+    if (noValue) {
+        legendEntry(QColor(kNoValueColour), "none");
+    }
 
     // The axes: messages per bar up the left, the time along the bottom.
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
