@@ -207,8 +207,8 @@ void StatisticsChart::paintChart(QPainter& painter, const QSize& size) const {
     // The axes: messages per bar up the left, the time along the bottom.
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
     painter.drawLine(plot.bottomLeft(), plot.topLeft());
-    painter.drawText(QRect(0, plot.top() - metrics.height() / 2, plot.left() - 4, metrics.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, QString::number(tallest));
+    painter.drawText(QRect(0, plot.top(), plot.left() - 4, metrics.height()),
+                     Qt::AlignRight | Qt::AlignTop, QString::number(tallest));
     painter.drawText(
         QRect(0, plot.bottom() - metrics.height() / 2, plot.left() - 4, metrics.height()),
         Qt::AlignRight | Qt::AlignVCenter, "0");
