@@ -142,6 +142,7 @@ TFormStatistics::TFormStatistics(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
 
     progressText_ = new QLabel(this);
+    progressText_->setObjectName("StatisticsProgressText");
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName("StatisticsProgress");
     progressBar_->setRange(0, 1000);
@@ -221,6 +222,7 @@ void TFormStatistics::setSource(StatisticsCounting::LogSource log, const Message
         });
     });
     connect(counting_, &StatisticsCounting::logUnreadable, this, [this] {
+        unreadable_ = true;
         showProgress();
         emit logUnreadable();
     });
@@ -264,6 +266,7 @@ void TFormStatistics::countAgain() {
         return;
     }
     stale_ = false;
+    unreadable_ = false;
     counting_->start(slicingFor(kStackChoices[stackBy_->currentIndex()].field));
     chart_->setCounter(&counting_->counter());
     treeFilled_.start();
@@ -283,7 +286,7 @@ void TFormStatistics::showProgress() {
         progressText_->setText(QString("Counting %1 of %2 messages ...").arg(counted).arg(total));
     } else if (counting_->complete()) {
         progressText_->setText(QString());
-    } else if (stale_ || counted == total) {
+    } else if (unreadable_) {
         progressText_->setText("The log changed on disk; it is counted once it is read again");
     } else {
         progressText_->setText(QString("Cancelled: the counts are of the first %1 of %2 messages")
@@ -419,8 +422,8 @@ void TFormStatistics::showEvent(QShowEvent* event) {
 
 void TFormStatistics::hideEvent(QHideEvent* event) {
     QMainWindow::hideEvent(event);
-    // A hidden window does not count; it counts anew when it is shown.
-    if (counting_ != nullptr && counting_->running()) {
+    // A hidden window does not count; a count not finished starts anew when it is shown.
+    if (counting_ != nullptr && !counting_->complete()) {
         counting_->cancel();
         stale_ = true;
     }

@@ -86,6 +86,8 @@ private:
     QPushButton* cancel_;
     QElapsedTimer treeFilled_;
     bool stale_ = true;
+    // The count stopped on a log that no longer reads as it was indexed.
+    bool unreadable_ = false;
     bool placed_ = false;
     QString saveFolder_;
 };

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
 #include <fstream>
@@ -125,6 +126,7 @@ private slots:
     void aClickedBarSelectsItsFirstShownMessage();
     void countsFollowTheGrowingLogAndTheStackedField();
     void exportsWriteTheChart();
+    void cancelKeepsWhatWasCountedUntilTheWindowIsShownAgain();
 };
 
 void StatisticsWindowTest::countsAgreeWithTheCliAndFollowTheFilter() {
@@ -292,6 +294,44 @@ void StatisticsWindowTest::exportsWriteTheChart() {
     // A folder that is not there: the error names the file, and nothing is left behind.
     const QString missing = fixture.programFolder() + "no/such/folder/chart.png";
     QVERIFY_THROWS_EXCEPTION(veltrace::Error, window.stats->savePng(missing));
+}
+
+void StatisticsWindowTest::cancelKeepsWhatWasCountedUntilTheWindowIsShownAgain() {
+    // More messages than one step of counting reaches.
+    constexpr int kMessages = 60000;
+    std::vector<TestMessage> messages;
+    messages.reserve(kMessages);
+    for (int k = 0; k < kMessages; ++k) {
+        messages.push_back(timedMessage(k, k, false));
+    }
+    AppFixture fixture;
+    auto windows = fixture.start({fixture.writeLog("long.log", logText(messages))});
+    StatisticsWindow window(windows->formLog.get());
+    const StatisticsCounting& counting = window.stats->counting();
+    auto* cancel = child<QPushButton>(window.stats, "StatisticsCancel");
+    bool cancelled = false;
+    QObject::connect(&counting, &StatisticsCounting::progressed, window.stats, [&] {
+        if (!cancelled && counting.running()) {
+            cancelled = true;
+            cancel->click();
+        }
+    });
+    child<QAction>(window.formLog, "showStatistics")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(cancelled, kCountTimeout);
+    QApplication::processEvents();
+    QVERIFY(!counting.running() && !counting.complete());
+    const std::size_t counted = counting.countedRows();
+    QVERIFY(counted > 0 && counted < std::size_t{kMessages});
+    QCOMPARE(counting.counter().messages(), std::uint64_t{counted});
+    const QString said = child<QLabel>(window.stats, "StatisticsProgressText")->text();
+    QVERIFY2(said.startsWith("Cancelled") && said.contains(QString::number(counted)),
+             qPrintable(said));
+    QVERIFY(!cancel->isVisible());
+
+    window.stats->hide();
+    child<QAction>(window.formLog, "showStatistics")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(counting.complete(), 60000);
+    QCOMPARE(counting.counter().messages(), std::uint64_t{kMessages});
 }
 
 QTEST_MAIN(StatisticsWindowTest)
