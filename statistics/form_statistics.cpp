@@ -25,7 +25,6 @@
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
 #include "gui/save_folder.h"
-#include "gui/screen_fit.h"
 #include "log/log_index.h"
 #include "log/statistics_text.h"
 #include "statistics/query_term.h"
@@ -97,7 +96,8 @@ void writeTarget(const QString& path, const std::function<bool(QIODevice&)>& wri
 
 }  // namespace
 
-TFormStatistics::TFormStatistics(QWidget* parent) : QMainWindow(parent) {
+TFormStatistics::TFormStatistics(QWidget* parent)
+    : QMainWindow(parent), place_(this, kDesignedFrame) {
     setObjectName("FormStatistics");
     setWindowTitle("Statistics");
     setWindowFlag(Qt::Window);
@@ -411,10 +411,7 @@ void TFormStatistics::fillTree() {
 
 void TFormStatistics::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!placed_) {
-        placed_ = true;
-        veltrace::placeWindow(this, kDesignedFrame);
-    }
+    place_.shown();
     if (stale_) {
         veltrace::runGuarded(this, [this] { countAgain(); });
     }
@@ -427,24 +424,6 @@ void TFormStatistics::hideEvent(QHideEvent* event) {
         counting_->cancel();
         stale_ = true;
     }
-}
-
-void TFormStatistics::resetPlace() {
-    placed_ = isVisible();
-    if (placed_) {
-        veltrace::placeWindow(this, kDesignedFrame);
-    } else {
-        move(kDesignedFrame.topLeft());
-        resize(kDesignedFrame.size());
-    }
-}
-
-bool TFormStatistics::restoreRememberedGeometry(const QByteArray& geometry) {
-    if (!restoreGeometry(geometry)) {
-        return false;
-    }
-    placed_ = true;
-    return true;
 }
 
 void TFormStatistics::saveCsv(const QString& path) {

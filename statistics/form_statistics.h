@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstddef>
 
+#include "gui/designed_place.h"
 #include "statistics/statistics_counting.h"
 
 class QComboBox;
@@ -39,8 +40,8 @@ public:
     QString saveFolder() const { return saveFolder_; }
     void setSaveFolder(const QString& folder) { saveFolder_ = folder; }
 
-    bool restoreRememberedGeometry(const QByteArray& geometry);
-    void resetPlace();
+    bool restoreRememberedGeometry(const QByteArray& geometry) { return place_.restore(geometry); }
+    void resetPlace() { place_.reset(); }
 
     const StatisticsCounting& counting() const { return *counting_; }
     StatisticsChart* chart() const { return chart_; }
@@ -88,6 +89,6 @@ private:
     bool stale_ = true;
     // The count stopped on a log that no longer reads as it was indexed.
     bool unreadable_ = false;
-    bool placed_ = false;
+    veltrace::DesignedPlace place_;
     QString saveFolder_;
 };
