@@ -18,6 +18,8 @@ inline constexpr char kHelpText[] =
     "Find \u203a Filter messages (Ctrl+Shift+F) lists only the matching messages.\n"
     "Find \u203a Go to (Ctrl+G) goes to a time or to message #N.\n"
     "Options \u203a Message flow (Ctrl+L) draws the listed messages as a sequence chart.\n"
+    "Options \u203a Statistics (Ctrl+I) counts the listed messages per protocol, message,\n"
+    "From and TEI, and charts them over time.\n"
     "Options \u203a Follow the end of the log (Ctrl+T) shows each new message\n"
     "while the tester is still writing the log;\n"
     "a log changed otherwise on disk is loaded anew, and File \u203a Reload (F5)\n"

@@ -35,6 +35,7 @@
 #include "log/summary_row.h"
 #include "scripting/result_window.h"
 #include "scripting/script_dialog.h"
+#include "statistics/form_statistics.h"
 
 namespace {
 
@@ -279,6 +280,7 @@ void TFormLog::createMenu() {
     mnuToolBarVisible->setChecked(true);
     addMenuItem(mnuOptions, "Awk1", actions_.runAwk, "run Awk");
     addMenuItem(mnuOptions, "Flow1", actions_.showFlow, "Message flow");
+    createStatistics(mnuOptions);
     createFollowing(mnuOptions);
 
     QMenu* Help1 = addMenu("Help1", "&Help", "Hilfethemen");
@@ -389,5 +391,6 @@ void TFormLog::closeEvent(QCloseEvent* event) {
     }
     FindDialog1->hide();
     FormFlow->hide();
+    FormStatistics->hide();
     QMainWindow::closeEvent(event);
 }

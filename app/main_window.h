@@ -34,6 +34,7 @@ class QStatusBar;
 class QToolBar;
 class TFindDialog;
 class TFormFlow;
+class TFormStatistics;
 class TFormAwkResult;
 class TFormAwkSelect;
 
@@ -141,6 +142,8 @@ private:
     void flowLogReplaced();
     void showFlowExecute();
     void chooseMessageFromFlow(std::size_t message);
+    // The statistics window, its command in options and its links with the list.
+    void createStatistics(QMenu* options);
     // Following the open log while it changes on disk.
     void createFollowing(QMenu* options);
     // The file may have changed, or a read of it failed (readFailed): the change is acted on
@@ -192,6 +195,7 @@ private:
     TFormAwkSelect* FormAwkSelect = nullptr;
     TFormAwkResult* FormAwkResult = nullptr;
     TFormFlow* FormFlow = nullptr;
+    TFormStatistics* FormStatistics = nullptr;
 
     std::unique_ptr<veltrace::LogIndex> log_;
     MessageFilter* messageFilter_;

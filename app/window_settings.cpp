@@ -16,6 +16,7 @@
 #include "app/pane_splitter.h"
 #include "app/startup.h"
 #include "flow/form_flow.h"
+#include "statistics/form_statistics.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ QFileDialog* openDialog(const TFormLog& formLog) {
 
 TFormFlow* flowWindow(const TFormLog& formLog) {
     return formLog.findChild<TFormFlow*>("FormFlow");
+}
+
+TFormStatistics* statisticsWindow(const TFormLog& formLog) {
+    return formLog.findChild<TFormStatistics*>("FormStatistics");
 }
 
 // The remembered heights of the list, the top, middle and bottom pane, when they can all be
@@ -97,6 +102,10 @@ WindowSettings::WindowSettings(const Windows& windows)
         flowWindow_ = flow;
         flow->installEventFilter(this);
     }
+    if (TFormStatistics* statistics = statisticsWindow(formLog)) {
+        statisticsWindow_ = statistics;
+        statistics->installEventFilter(this);
+    }
     restore();
 }
 
@@ -105,6 +114,8 @@ bool WindowSettings::eventFilter(QObject* watched, QEvent* event) {
         resultWindowShown_ = true;
     } else if (watched == flowWindow_ && event->type() == QEvent::Show) {
         flowWindowShown_ = true;
+    } else if (watched == statisticsWindow_ && event->type() == QEvent::Show) {
+        statisticsWindowShown_ = true;
     } else if (watched == windows_.formLog.get() && event->type() == QEvent::Close) {
         save();
     }
@@ -132,6 +143,11 @@ void WindowSettings::restore() {
     if (TFormFlow* flow = flowWindow(formLog)) {
         flow->restoreRememberedGeometry(settings.value("FormFlow/geometry").toByteArray());
         flow->setSaveFolder(settings.value("folders/flowSave").toString());
+    }
+    if (TFormStatistics* statistics = statisticsWindow(formLog)) {
+        statistics->restoreRememberedGeometry(
+            settings.value("FormStatistics/geometry").toByteArray());
+        statistics->setSaveFolder(settings.value("folders/statisticsSave").toString());
     }
 
     openFolder_ = settings.value("folders/open").toString();
@@ -170,6 +186,12 @@ void WindowSettings::save() const {
         }
         settings.setValue("folders/flowSave", flow->saveFolder());
     }
+    if (const TFormStatistics* statistics = statisticsWindow(formLog)) {
+        if (statisticsWindowShown_) {
+            settings.setValue("FormStatistics/geometry", statistics->saveGeometry());
+        }
+        settings.setValue("folders/statisticsSave", statistics->saveFolder());
+    }
     settings.setValue("folders/open", openFolder_);
     settings.setValue("scripts/selected", windows_.formAwkSelect->selectedScript());
 }
@@ -179,5 +201,8 @@ void WindowSettings::resetLayout() {
     windows_.formAwkResult->resetPlace();
     if (TFormFlow* flow = flowWindow(*windows_.formLog)) {
         flow->resetPlace();
+    }
+    if (TFormStatistics* statistics = statisticsWindow(*windows_.formLog)) {
+        statistics->resetPlace();
     }
 }

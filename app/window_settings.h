@@ -7,9 +7,10 @@ struct Windows;
 
 // Remembers the windows from one run to the next in the user's settings (QSettings): the main
 // window's place, size and state, its pane heights, the bottom pane's height and the tool bar,
-// the result window's and the message flow's places and sizes, the last folders of Open and of
-// Save, and the last selected script. Without settings, at the very first start, everything stays
-// as designed. Options › Reset window layout puts the windows back as designed.
+// the places and sizes of the result window, the message flow and the statistics window, the
+// last folders of Open and of Save, and the last selected script. Without settings, at the very
+// first start, everything stays as designed. Options › Reset window layout puts the windows back
+// as designed.
 class WindowSettings : public QObject {
     Q_OBJECT
 public:
@@ -29,5 +30,7 @@ private:
     bool resultWindowShown_ = false;
     bool flowWindowShown_ = false;
     const QObject* flowWindow_ = nullptr;  // only told apart from other windows' events
+    bool statisticsWindowShown_ = false;
+    const QObject* statisticsWindow_ = nullptr;
     QString openFolder_;
 };

@@ -108,7 +108,9 @@ void StatisticsCounter::addTime(std::string_view time, std::uint32_t stackValue)
         slices_.resize(slice + 1);
     }
     ChartSlice& bar = slices_[slice];
-    ++bar.messages;
+    if (bar.messages++ == 0) {
+        bar.firstCounted = messages_ - 1;
+    }
     if (stackValue >= bar.byValue.size()) {
         bar.byValue.resize(stackValue + 1);
     }

@@ -39,8 +39,11 @@ struct ChartSlicing {
 
 // One bar of the chart: its messages, and of them how many carry each value of the stacked
 // field, by the value's number in StatisticsCounter::stackValues() (missing at the end: none).
+// firstCounted is how many messages were counted before its first one, so that a chart can go
+// to that message.
 struct ChartSlice {
     std::uint64_t messages = 0;
+    std::uint64_t firstCounted = 0;
     std::vector<std::uint64_t> byValue;
 };
 

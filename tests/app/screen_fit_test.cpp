@@ -50,7 +50,8 @@ void ScreenFitTest::everyWindowFitsTheScaledScreen() {
     ModalAnswerer answerer;  // no run has written an output yet: its absence is reported
     auto windows = fixture.start();
     QWidget* const shown[] = {windows->formLog.get(), windows->formAwkResult.get(),
-                              windows->formAwkSelect.get()};
+                              windows->formAwkSelect.get(),
+                              child<QWidget>(windows->formLog.get(), "FormStatistics")};
     for (QWidget* window : shown) {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));

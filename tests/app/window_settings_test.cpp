@@ -14,6 +14,7 @@
 #include "app/window_settings.h"
 #include "app_test_support.h"
 #include "flow/form_flow.h"
+#include "statistics/form_statistics.h"
 
 using namespace veltrace::testing;
 
@@ -58,7 +59,8 @@ private slots:
     void windowsComeBackAsTheyWereLeft();
     void resetReturnsToTheDesignedLayout();
     void placeOffEveryScreenComesBackOnOne();
-    void messageFlowComesBackAsItWasLeft();
+    void windowComesBackAsItWasLeft_data();
+    void windowComesBackAsItWasLeft();
     void recentListRule_data();
     void recentListRule();
     void recentLogsAreListedNewestFirstAndOpened();
@@ -153,24 +155,46 @@ void WindowSettingsTest::placeOffEveryScreenComesBackOnOne() {
             QString("%1,%2").arg(again.windows->formLog->x()).arg(again.windows->formLog->y())));
 }
 
-void WindowSettingsTest::messageFlowComesBackAsItWasLeft() {
+void WindowSettingsTest::windowComesBackAsItWasLeft_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("message flow") << "showFlow"
+                                  << "FormFlow";
+    QTest::newRow("statistics") << "showStatistics"
+                                << "FormStatistics";
+}
+
+void WindowSettingsTest::windowComesBackAsItWasLeft() {
+    QFETCH(QString, command);
+    QFETCH(QString, window);
+    // Each window keeps the folder its save dialog opens in.
+    const auto saveFolder = [&window](TFormLog* form) {
+        if (auto* flow = form->findChild<TFormFlow*>(window)) {
+            return flow->saveFolder();
+        }
+        return child<TFormStatistics>(form, qPrintable(window))->saveFolder();
+    };
     AppFixture fixture;
     const QRect place(250, 120, 500, 360);
     {
         RememberingStart start(fixture);
-        child<QAction>(start.windows->formLog.get(), "showFlow")->trigger();
-        auto* flow = child<TFormFlow>(start.windows->formLog.get(), "FormFlow");
-        QVERIFY(flow->isVisible());
-        flow->setGeometry(place);
-        flow->setSaveFolder("/tmp");
+        child<QAction>(start.windows->formLog.get(), qPrintable(command))->trigger();
+        auto* shown = child<QWidget>(start.windows->formLog.get(), qPrintable(window));
+        QVERIFY(shown->isVisible());
+        shown->setGeometry(place);
+        if (auto* flow = qobject_cast<TFormFlow*>(shown)) {
+            flow->setSaveFolder("/tmp");
+        } else {
+            qobject_cast<TFormStatistics*>(shown)->setSaveFolder("/tmp");
+        }
         QApplication::processEvents();
         start.windows->formLog->close();
     }
     RememberingStart again(fixture);
-    auto* flow = child<TFormFlow>(again.windows->formLog.get(), "FormFlow");
-    QCOMPARE(flow->saveFolder(), QString("/tmp"));
-    child<QAction>(again.windows->formLog.get(), "showFlow")->trigger();
-    QTRY_COMPARE(flow->geometry(), place);
+    QCOMPARE(saveFolder(again.windows->formLog.get()), QString("/tmp"));
+    child<QAction>(again.windows->formLog.get(), qPrintable(command))->trigger();
+    QTRY_COMPARE(child<QWidget>(again.windows->formLog.get(), qPrintable(window))->geometry(),
+                 place);
 }
 
 void WindowSettingsTest::recentListRule_data() {

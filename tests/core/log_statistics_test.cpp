@@ -148,7 +148,10 @@ TEST(LogStatistics, ChartSlicesStackTheChosenField) {
     const auto& slices = counter.slices();
     ASSERT_EQ(slices.size(), 6u);
     const std::vector<std::vector<std::uint64_t>> byValue{{2, 1}, {0, 1}, {}, {}, {}, {1}};
+    // Where each bar's first message lies among those counted: the untimed third one counts too.
+    const std::vector<std::uint64_t> firstCounted{0, 4, 0, 0, 0, 5};
     for (std::size_t k = 0; k < slices.size(); ++k) {
+        EXPECT_EQ(slices[k].firstCounted, firstCounted[k]) << k;
         std::uint64_t sum = 0;
         for (const std::uint64_t n : slices[k].byValue) {
             sum += n;

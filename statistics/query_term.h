@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "log/row_fields.h"
+
+namespace veltrace {
+
+// The query term that keeps the messages whose field equals value: NAME:VALUE, the value
+// written as a "phrase" when it holds a blank, a parenthesis, a quote or a backslash, or is
+// empty, so that the query reads it whole.
+std::string fieldTerm(RowField field, std::string_view value);
+
+}  // namespace veltrace

@@ -1,0 +1,84 @@
+#include "statistics/statistics_counting.h"
+
+#include "gui/message_filter.h"
+#include "log/log_index.h"
+
+StatisticsCounting::StatisticsCounting(LogSource log, const MessageFilter* rows, QObject* parent)
+    : QObject(parent),
+      log_(std::move(log)),
+      rows_(rows),
+      counter_(std::make_unique<veltrace::StatisticsCounter>()),
+      hierarchy_(std::make_unique<veltrace::ProtocolHierarchy>()) {
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, &StatisticsCounting::step);
+}
+
+void StatisticsCounting::start(veltrace::ChartSlicing slicing) {
+    counter_ = std::make_unique<veltrace::StatisticsCounter>(slicing);
+    hierarchy_ = std::make_unique<veltrace::ProtocolHierarchy>();
+    next_ = 0;
+    complete_ = false;
+    // The first step runs once the change that asked for the count is over: a new log is then
+    // in place together with its rows.
+    timer_.start();
+}
+
+void StatisticsCounting::cancel() {
+    timer_.stop();
+}
+
+std::size_t StatisticsCounting::totalRows() const {
+    return rows_->count();
+}
+
+std::optional<std::size_t> StatisticsCounting::messageOfCounted(std::uint64_t counted) const {
+    if (counted >= next_ || counted >= rows_->count()) {
+        return std::nullopt;
+    }
+    return rows_->messageAt(static_cast<std::size_t>(counted));
+}
+
+void StatisticsCounting::step() {
+    const veltrace::LogIndex* log = log_();
+    const std::size_t total = rows_->count();
+    if (log == nullptr || rows_->messageCount() != log->messageCount()) {
+        // The rows are those of another log; the count starts again when they are replaced.
+        timer_.stop();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    if (next_ < total) {
+        unsigned sinceLook = 0;
+        try {
+            log->forEachSummaryLine(rows_->messageAt(next_),
+                                    [&](std::size_t message, std::string_view summary) {
+                                        if (message == rows_->messageAt(next_)) {
+                                            counter_->add(summary);
+                                            hierarchy_->add(summary);
+                                            ++next_;
+                                        }
+                                        constexpr unsigned kLookEvery = 256;
+                                        if (++sinceLook == kLookEvery) {
+                                            sinceLook = 0;
+                                            if (clock.elapsed() >= kStepMilliseconds) {
+                                                return false;
+                                            }
+                                        }
+                                        return next_ < total;
+                                    });
+        } catch (const veltrace::FileChanged&) {
+            timer_.stop();
+            emit logUnreadable();
+            return;
+        }
+    }
+    if (next_ >= total) {
+        timer_.stop();
+        complete_ = true;
+        emit progressed();
+        emit finished();
+        return;
+    }
+    emit progressed();
+}

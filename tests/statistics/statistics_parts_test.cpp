@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "statistics/protocol_hierarchy.h"
+#include "statistics/query_term.h"
+
+namespace veltrace {
+namespace {
+
+TEST(QueryTerm, QuotesWhatTheQueryWouldSplitOrRead) {
+    struct Case {
+        RowField field;
+        const char* value;
+        const char* term;
+    };
+    const Case cases[] = {
+        {RowField::Message3, "SETUP", "m3:SETUP"},
+        {RowField::From, "TE", "from:TE"},
+        {RowField::Protocol3, "Q.931", "p3:Q.931"},
+        {RowField::Message3, "RELEASE COMPLETE", "m3:\"RELEASE COMPLETE\""},
+        {RowField::Message2, "INFO\t0", "m2:\"INFO\t0\""},
+        {RowField::Message5, "AOC(D)", "m5:\"AOC(D)\""},
+        {RowField::Message5, "say \"hi\" \\o/", "m5:\"say \\\"hi\\\" \\\\o/\""},
+        {RowField::Tei, "", "tei:\"\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fieldTerm(c.field, c.value), c.term) << c.value;
+    }
+}
+
+// A summary line as the tester writes it, its words two blanks apart: time, from, TEI, two
+// numbers, then the layers' protocol and message pairs.
+std::string summary(const std::string& p2, const std::string& m2, const std::string& p3 = "",
+                    const std::string& m3 = "") {
+    std::string line = " 12:00:00.000  TE  64  0  1  " + p2 + "  " + m2;
+    if (!p3.empty()) {
+        line += "  " + p3 + "  " + m3;
+    }
+    return line + "  x";
+}
+
+TEST(ProtocolHierarchy, CountsEachLayersMessagesUnderTheirProtocol) {
+    ProtocolHierarchy hierarchy;
+    hierarchy.add(summary("LAPD", "I", "Q.931", "SETUP"));
+    hierarchy.add(summary("LAPD", "I", "Q.931", "SETUP"));
+    hierarchy.add(summary("LAPD", "UI", "TEI", "ID REQUEST"));
+    hierarchy.add(summary("LAPD", "RR"));
+    hierarchy.add(summary("L1", "INFO 4"));
+    hierarchy.add("");
+
+    const auto& layer2 = hierarchy.layer(2);
+    ASSERT_EQ(layer2.size(), 2u);
+    EXPECT_EQ(layer2.at("LAPD").count, 4u);
+    EXPECT_EQ(layer2.at("LAPD").messages,
+              (ProtocolHierarchy::Messages{{"I", 2}, {"RR", 1}, {"UI", 1}}));
+    EXPECT_EQ(layer2.at("L1").messages, (ProtocolHierarchy::Messages{{"INFO 4", 1}}));
+
+    const auto& layer3 = hierarchy.layer(3);
+    ASSERT_EQ(layer3.size(), 2u);
+    EXPECT_EQ(layer3.at("Q.931").messages, (ProtocolHierarchy::Messages{{"SETUP", 2}}));
+    EXPECT_EQ(layer3.at("TEI").messages, (ProtocolHierarchy::Messages{{"ID REQUEST", 1}}));
+    // Messages without layer 4 count for none of its protocols.
+    EXPECT_TRUE(hierarchy.layer(4).empty());
+}
+
+}  // namespace
+}  // namespace veltrace

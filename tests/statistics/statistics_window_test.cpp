@@ -1,0 +1,338 @@
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <fstream>
+
+#include "gui/message_filter.h"
+#include "statistics/form_statistics.h"
+#include "statistics/statistics_chart.h"
+#include "tests/app/app_test_support.h"
+#include "tests/core/cli_run.h"
+
+using namespace veltrace::testing;
+
+namespace {
+
+constexpr int kCountTimeout = 10000;
+
+// A message at ms milliseconds after 12:00:00, from the terminal or the network.
+TestMessage timedMessage(int number, int ms, bool kept) {
+    const int seconds = ms / 1000;
+    const QString time = QString(" 12:%1:%2.%3")
+                             .arg(seconds / 60, 2, 10, QChar('0'))
+                             .arg(seconds % 60, 2, 10, QChar('0'))
+                             .arg(ms % 1000, 3, 10, QChar('0'));
+    return {time.toStdString() + (number % 2 == 0 ? "  TE" : "  NT") +
+                "  64  0  1  LAPD  I  Q.931  SETUP  x",
+            {"LAPD      frame " + std::to_string(number), kept ? "  Note    | kept" : "  -"}};
+}
+
+class StatisticsWindow {
+public:
+    explicit StatisticsWindow(TFormLog* form)
+        : formLog(form), stats(child<TFormStatistics>(form, "FormStatistics")) {}
+
+    void open() {
+        child<QAction>(formLog, "showStatistics")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(stats->counting().complete(), kCountTimeout);
+    }
+    void filterList(const QString& text) {
+        child<QAction>(formLog, "FilterMessages1")->trigger();
+        auto* field = child<QLineEdit>(formLog, "FilterText");
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+        QApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(stats->counting().complete(), kCountTimeout);
+    }
+    void clearFilter() {
+        QTest::keyClick(child<QLineEdit>(formLog, "FilterText"), Qt::Key_Escape);
+        QApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(stats->counting().complete(), kCountTimeout);
+    }
+    std::string savedCsv(const QString& path) const {
+        stats->saveCsv(path);
+        std::ifstream in(path.toStdString(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The tree's item reached by captions, from a group down.
+    QTreeWidgetItem* item(const QStringList& captions) const {
+        QTreeWidget* tree = stats->tree();
+        QTreeWidgetItem* found = nullptr;
+        for (int k = 0; k < tree->topLevelItemCount() && found == nullptr; ++k) {
+            if (tree->topLevelItem(k)->text(0) == captions.front()) {
+                found = tree->topLevelItem(k);
+            }
+        }
+        for (qsizetype depth = 1; depth < captions.size() && found != nullptr; ++depth) {
+            QTreeWidgetItem* parent = found;
+            found = nullptr;
+            for (int k = 0; k < parent->childCount(); ++k) {
+                if (parent->child(k)->text(0) == captions[depth]) {
+                    found = parent->child(k);
+                }
+            }
+        }
+        return found;
+    }
+    void clickColumn(QTreeWidgetItem* item, int column) const {
+        QTreeWidget* tree = stats->tree();
+        for (QTreeWidgetItem* up = item->parent(); up != nullptr; up = up->parent()) {
+            up->setExpanded(true);
+        }
+        tree->scrollToItem(item);
+        const QRect row = tree->visualItemRect(item);
+        const int x = tree->header()->sectionViewportPosition(column) +
+                      tree->header()->sectionSize(column) / 2;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(x, row.center().y()));
+    }
+    std::optional<std::size_t> selectedMessage() const {
+        auto* list = child<QListView>(formLog, "ListBox1");
+        const auto rows = list->selectionModel()->selectedRows();
+        if (rows.size() != 1) {
+            return std::nullopt;
+        }
+        return formLog->messageFilter().messageAt(static_cast<std::size_t>(rows.first().row()));
+    }
+
+    TFormLog* formLog;
+    TFormStatistics* stats;
+};
+
+std::string cliStats(const std::vector<std::string>& args) {
+    std::vector<std::string> all{"stats", "--csv"};
+    all.insert(all.end(), args.begin(), args.end());
+    const CliRun run = runCli(VELTRACE_CLI_PATH, all);
+    if (run.status != 0) {
+        qFatal("veltrace-cli stats failed");
+    }
+    return run.out;
+}
+
+}  // namespace
+
+class StatisticsWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void countsAgreeWithTheCliAndFollowTheFilter();
+    void aClickedCountAsksForItsQueryTerm();
+    void aClickedBarSelectsItsFirstShownMessage();
+    void countsFollowTheGrowingLogAndTheStackedField();
+    void exportsWriteTheChart();
+    void cancelKeepsWhatWasCountedUntilTheWindowIsShownAgain();
+};
+
+void StatisticsWindowTest::countsAgreeWithTheCliAndFollowTheFilter() {
+    AppFixture fixture;
+    auto windows = fixture.start({VELTRACE_SAMPLE_LOG});
+    StatisticsWindow window(windows->formLog.get());
+    window.open();
+    QVERIFY(window.stats->isVisible());
+    const QString csv = fixture.writeLog("counts.csv", "");
+    QCOMPARE(window.savedCsv(csv), cliStats({VELTRACE_SAMPLE_LOG}));
+
+    // The tree shows the same counts, each with its share of the messages.
+    QTreeWidgetItem* te = window.item({"From", "TE"});
+    QVERIFY(te != nullptr);
+    QCOMPARE(te->text(1), QString("32"));
+    QCOMPARE(te->text(2), QString("48.5 %"));
+    QTreeWidgetItem* setup = window.item({"Layer 3", "Q.931", "SETUP"});
+    QVERIFY(setup != nullptr);
+    QCOMPARE(setup->text(1), QString("3"));
+    const QString summary = child<QLabel>(window.stats, "StatisticsSummary")->text();
+    QVERIFY2(summary.startsWith("66 messages") && summary.contains("first 12:03:40.118"),
+             qPrintable(summary));
+
+    window.filterList("SETUP");
+    QCOMPARE(window.savedCsv(csv), cliStats({"--query", "SETUP", VELTRACE_SAMPLE_LOG}));
+    QVERIFY(window.stats->counting().counter().messages() < 66);
+    window.clearFilter();
+    QCOMPARE(window.stats->counting().counter().messages(), std::uint64_t{66});
+}
+
+void StatisticsWindowTest::aClickedCountAsksForItsQueryTerm() {
+    AppFixture fixture;
+    auto windows = fixture.start({VELTRACE_SAMPLE_LOG});
+    StatisticsWindow window(windows->formLog.get());
+    window.open();
+    QSignalSpy asked(window.stats, &TFormStatistics::filterRequested);
+    const struct {
+        QStringList item;
+        QString term;
+    } cases[] = {
+        {{"From", "TE"}, "from:TE"},
+        {{"TEI", "127"}, "tei:127"},
+        {{"Layer 2", "LAPD"}, "p2:LAPD"},
+        {{"Layer 3", "Q.931", "RELEASE COMPLETE"}, "p3:Q.931 m3:\"RELEASE COMPLETE\""},
+        {{"Layer 5", "AOC", "AOC-D"}, "p5:AOC m5:AOC-D"},
+    };
+    for (const auto& c : cases) {
+        QTreeWidgetItem* item = window.item(c.item);
+        QVERIFY2(item != nullptr, qPrintable(c.item.join(" > ")));
+        // A click on the value opens or selects; only the count asks.
+        window.clickColumn(item, 0);
+        QCOMPARE(asked.count(), 0);
+        window.clickColumn(item, 1);
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.takeFirst().at(0).toString(), c.term);
+    }
+}
+
+void StatisticsWindowTest::aClickedBarSelectsItsFirstShownMessage() {
+    // Messages over a minute and a half, every third one kept by the filter below.
+    const std::vector<int> times{0, 400, 900, 5000, 5200, 30000, 30100, 30200, 59000, 61000, 90000};
+    std::vector<TestMessage> messages;
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        messages.push_back(timedMessage(static_cast<int>(k), times[k], k % 3 == 1));
+    }
+    AppFixture fixture;
+    auto windows = fixture.start({fixture.writeLog("timed.log", logText(messages))});
+    StatisticsWindow window(windows->formLog.get());
+    window.open();
+    StatisticsChart* chart = window.stats->chart();
+
+    for (const bool filtered : {false, true}) {
+        if (filtered) {
+            window.filterList("kept");
+        }
+        const auto shown = [&](std::size_t k) { return !filtered || k % 3 == 1; };
+        const std::size_t firstShown = filtered ? 1 : 0;
+        const StatisticsChart::Bars drawn = chart->shownBars();
+        QVERIFY(drawn.count > 1);
+        int checked = 0;
+        for (std::size_t k = 0; k < times.size(); ++k) {
+            if (!shown(k)) {
+                continue;
+            }
+            // The bar of message k, and the first shown message of that bar.
+            const auto bar = static_cast<std::size_t>(
+                static_cast<std::uint64_t>(times[k] - times[firstShown]) / drawn.milliseconds);
+            std::size_t first = k;
+            while (first > firstShown &&
+                   static_cast<std::uint64_t>(times[first - 1] - times[firstShown]) /
+                           drawn.milliseconds ==
+                       bar) {
+                --first;
+            }
+            while (!shown(first)) {
+                ++first;
+            }
+            QTest::mouseClick(chart, Qt::LeftButton, {}, chart->barRect(bar).center());
+            QApplication::processEvents();
+            QCOMPARE(window.selectedMessage(), std::optional<std::size_t>(first));
+            ++checked;
+        }
+        QVERIFY(checked >= 3);
+    }
+    // The panes show the message of the bar clicked last.
+    QVERIFY(child<QPlainTextEdit>(window.formLog, "RichEdit1")->toPlainText().contains("frame 10"));
+}
+
+void StatisticsWindowTest::countsFollowTheGrowingLogAndTheStackedField() {
+    AppFixture fixture;
+    std::vector<TestMessage> messages;
+    for (int k = 0; k < 4; ++k) {
+        messages.push_back(timedMessage(k, k * 1000, false));
+    }
+    const QString log = fixture.writeLog("growing.log", logText(messages));
+    auto windows = fixture.start({log});
+    StatisticsWindow window(windows->formLog.get());
+    window.open();
+    QCOMPARE(window.stats->counting().counter().messages(), std::uint64_t{4});
+
+    {
+        std::ofstream out(log.toStdString(), std::ios::app | std::ios::binary);
+        const std::string text =
+            logText({timedMessage(4, 4000, false), timedMessage(5, 5000, false)});
+        out << text.substr(text.find('\n') + 1);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(window.stats->counting().counter().messages(), std::uint64_t{6},
+                              kCountTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(window.stats->counting().complete(), kCountTimeout);
+    QCOMPARE(window.item({"From", "TE"})->text(1), QString("3"));
+
+    auto* stackBy = child<QComboBox>(window.stats, "StackBy");
+    QCOMPARE(window.stats->counting().counter().stackValues(),
+             (std::vector<std::string>{"TE", "NT"}));
+    stackBy->setCurrentText("TEI");
+    QTRY_VERIFY_WITH_TIMEOUT(window.stats->counting().complete(), kCountTimeout);
+    QCOMPARE(window.stats->counting().counter().stackValues(), std::vector<std::string>{"64"});
+}
+
+void StatisticsWindowTest::exportsWriteTheChart() {
+    AppFixture fixture;
+    auto windows = fixture.start({VELTRACE_SAMPLE_LOG});
+    StatisticsWindow window(windows->formLog.get());
+    window.open();
+    const QString png = fixture.writeLog("chart.png", "");
+    window.stats->savePng(png);
+    const QImage image(png);
+    QCOMPARE(image.size(), TFormStatistics::kPictureSize);
+    // Bars are drawn in the most frequent sender's colour, not only the white background.
+    bool coloured = false;
+    for (int x = 0; x < image.width() && !coloured; x += 2) {
+        for (int y = image.height() / 2; y < image.height() && !coloured; y += 2) {
+            coloured = image.pixel(x, y) == QColor(0x4e79a7).rgb();
+        }
+    }
+    QVERIFY(coloured);
+
+    const QString svg = fixture.writeLog("chart.svg", "");
+    window.stats->saveSvg(svg);
+    QFile file(svg);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.contains("<svg") && text.contains("12:03:40.118"));
+
+    // A folder that is not there: the error names the file, and nothing is left behind.
+    const QString missing = fixture.programFolder() + "no/such/folder/chart.png";
+    QVERIFY_THROWS_EXCEPTION(veltrace::Error, window.stats->savePng(missing));
+}
+
+void StatisticsWindowTest::cancelKeepsWhatWasCountedUntilTheWindowIsShownAgain() {
+    // More messages than one step of counting reaches.
+    constexpr int kMessages = 60000;
+    std::vector<TestMessage> messages;
+    messages.reserve(kMessages);
+    for (int k = 0; k < kMessages; ++k) {
+        messages.push_back(timedMessage(k, k, false));
+    }
+    AppFixture fixture;
+    auto windows = fixture.start({fixture.writeLog("long.log", logText(messages))});
+    StatisticsWindow window(windows->formLog.get());
+    const StatisticsCounting& counting = window.stats->counting();
+    auto* cancel = child<QPushButton>(window.stats, "StatisticsCancel");
+    bool cancelled = false;
+    QObject::connect(&counting, &StatisticsCounting::progressed, window.stats, [&] {
+        if (!cancelled && counting.running()) {
+            cancelled = true;
+            cancel->click();
+        }
+    });
+    child<QAction>(window.formLog, "showStatistics")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(cancelled, kCountTimeout);
+    QApplication::processEvents();
+    QVERIFY(!counting.running() && !counting.complete());
+    const std::size_t counted = counting.countedRows();
+    QVERIFY(counted > 0 && counted < std::size_t{kMessages});
+    QCOMPARE(counting.counter().messages(), std::uint64_t{counted});
+    const QString said = child<QLabel>(window.stats, "StatisticsProgressText")->text();
+    QVERIFY2(said.startsWith("Cancelled") && said.contains(QString::number(counted)),
+             qPrintable(said));
+    QVERIFY(!cancel->isVisible());
+
+    window.stats->hide();
+    child<QAction>(window.formLog, "showStatistics")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(counting.complete(), 60000);
+    QCOMPARE(counting.counter().messages(), std::uint64_t{kMessages});
+}
+
+QTEST_MAIN(StatisticsWindowTest)
+#include "statistics_window_test.moc"
