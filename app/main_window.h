@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_registry.h"
 #include "app/disk_file_state.h"
-#include "app/form_log_actions.h"
 #include "app/message_key_lookup.h"
 #include "log/text_matcher.h"
 
@@ -73,6 +73,9 @@ public:
     // How long a load or a search runs before it shows its progress.
     void setProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
 
+    // The window's commands; others may add theirs.
+    CommandRegistry& commands() { return commands_; }
+
     // Which messages the list shows, in which rows: all, or those the filter keeps.
     const MessageFilter& messageFilter() const { return *messageFilter_; }
 
@@ -96,11 +99,10 @@ protected:
 
 private:
     void createPanes();
+    // The commands and the menus that hold them, in main_window_commands.cpp.
+    void createCommands();
     void createToolBar();
-    void createMenu();
     void connectHandlers();
-    template <typename Handler>
-    void onTriggered(QAction* action, Handler handler);
 
     void FormShow();
     void openCommandLineFile();
@@ -110,11 +112,7 @@ private:
     // Loads the log at path in place of the open one; false when the user cancelled the load.
     // A reload keeps the filter, the result window and what the program was given of the log.
     bool loadLog(const QString& path, bool reload);
-    void FileNew1Execute() {}
-    void FileSave1Execute() {}
-    void FileSaveAs1Execute() {}
     void FileSend1Execute();
-    void FileExit1Execute();
     void HelpAbout1Execute();
     void HelpshowExecute();
     void runAwkExecute();
@@ -142,7 +140,7 @@ private:
     void showFlowExecute();
     void chooseMessageFromFlow(std::size_t message);
     // Following the open log while it changes on disk.
-    void createFollowing(QMenu* options);
+    void createFollowing();
     // The file may have changed, or a read of it failed (readFailed): the change is acted on
     // now, or once the work that reads the log has ended.
     void logChangedOnDisk(bool readFailed = false);
@@ -176,7 +174,7 @@ private:
     void alignHeading();
     void fitOuterSize();
 
-    FormLogActions actions_;
+    CommandRegistry commands_;
     QToolBar* ToolBar1;
     ColumnHeading* Label1;
     QListView* ListBox1;

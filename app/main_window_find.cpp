@@ -1,10 +1,7 @@
 // Find, the filter of the message list, Go to, and the message's place in the status bar.
-#include <QAction>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListView>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
@@ -17,7 +14,6 @@
 #include "app/find_state.h"
 #include "app/load_progress.h"
 #include "app/main_window.h"
-#include "app/menu_item.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
@@ -56,41 +52,9 @@ void TFormLog::createFindTools() {
     filterBar_->hide();
     static_cast<QVBoxLayout*>(centralWidget()->layout())->insertWidget(0, filterBar_);
 
-    actions_.Find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    auto addAction = [this](const char* name, const char* caption, const QKeySequence& shortcut,
-                            const char* hint) {
-        auto* action = new QAction(caption, this);
-        action->setObjectName(name);
-        action->setShortcut(shortcut);
-        action->setStatusTip(hint);
-        this->addAction(action);
-        return action;
-    };
-    QAction* findNext = addAction("FindNext1", "Find &next", QKeySequence(Qt::Key_F3),
-                                  "Find the next match of the find text");
-    QAction* findPrevious =
-        addAction("FindPrevious1", "Find &previous", QKeySequence(Qt::SHIFT | Qt::Key_F3),
-                  "Find the previous match of the find text");
-    QAction* filter = addAction("FilterMessages1", "Filter messages...",
-                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
-                                "Show only the matching messages");
-    QAction* goTo = addAction("GoTo1", "Go to...", QKeySequence(Qt::CTRL | Qt::Key_G),
-                              "Go to a time or a message number");
-    auto* mnuFind = menuBar()->findChild<QMenu*>("mnuFind");
-    addMenuItem(mnuFind, "mnuFindNext", findNext, "Find &next");
-    addMenuItem(mnuFind, "mnuFindPrevious", findPrevious, "Find &previous");
-    mnuFind->addSeparator();
-    addMenuItem(mnuFind, "mnuFilter", filter, "Filter messages...");
-    addMenuItem(mnuFind, "mnuGoTo", goTo, "Go to...");
-
     auto guarded = [this](QWidget* owner, auto handler) {
         return [this, owner, handler] { veltrace::runGuarded(owner, [&] { handler(); }); };
     };
-    connect(findNext, &QAction::triggered, this, guarded(this, [this] { findHit(true, this); }));
-    connect(findPrevious, &QAction::triggered, this,
-            guarded(this, [this] { findHit(false, this); }));
-    connect(filter, &QAction::triggered, this, [this] { filterBar_->open(); });
-    connect(goTo, &QAction::triggered, this, guarded(this, [this] { GoToExecute(); }));
     connect(filterBar_, &FilterBar::applied, this, guarded(this, [this] { applyFilter(); }));
     connect(filterBar_, &FilterBar::cleared, this, guarded(this, [this] { clearFilter(); }));
     connect(messageFilter_, &MessageFilter::changed, this, &TFormLog::updateMessagePosition);

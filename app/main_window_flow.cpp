@@ -11,8 +11,6 @@ void TFormLog::createFlow() {
     FormFlow = new TFormFlow(this);
     FormFlow->setLog(log_.get());
     FormFlow->setRows(log_.get(), new FilteredFlowRows(messageFilter_, this));
-    connect(actions_.showFlow, &QAction::triggered, this,
-            [this] { veltrace::runGuarded(this, [this] { showFlowExecute(); }); });
     connect(FormFlow, &TFormFlow::messageChosen, this, [this](std::size_t message) {
         veltrace::runGuarded(this, [this, message] {
             runLogWork([this, message] { chooseMessageFromFlow(message); }, {});

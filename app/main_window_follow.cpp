@@ -2,7 +2,6 @@
 // change reloads the log.
 #include <QAction>
 #include <QListView>
-#include <QMenu>
 #include <QScopedValueRollback>
 #include <QStatusBar>
 #include <utility>
@@ -16,18 +15,7 @@
 #include "log/log_index.h"
 #include "log/message_search.h"
 
-void TFormLog::createFollowing(QMenu* options) {
-    mnuFollow = options->addAction("Follow the end of the log");
-    mnuFollow->setObjectName("mnuFollow");
-    mnuFollow->setCheckable(true);
-    mnuFollow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    addAction(mnuFollow);
-    connect(mnuFollow, &QAction::toggled, this, [this](bool on) {
-        if (on) {
-            veltrace::runGuarded(this, [this] { showLastMessage(); });
-        }
-    });
-
+void TFormLog::createFollowing() {
     logWatcher_ = new LogWatcher(this);
     connect(logWatcher_, &LogWatcher::mayHaveChanged, this,
             [this] { veltrace::runGuarded(this, [this] { logChangedOnDisk(); }); });
