@@ -16,6 +16,7 @@
 #include "app/command_registry.h"
 #include "app/disk_file_state.h"
 #include "app/message_key_lookup.h"
+#include "app/message_selection.h"
 #include "log/text_matcher.h"
 
 class ColumnHeading;
@@ -43,7 +44,7 @@ class TextMatcher;
 }  // namespace veltrace
 
 // The main window: the message list of the opened log and the selected message in three panes.
-class TFormLog : public QMainWindow {
+class TFormLog : public QMainWindow, public MessageSelection {
     Q_OBJECT
 public:
     explicit TFormLog(QWidget* parent = nullptr);
@@ -75,6 +76,10 @@ public:
 
     // The window's commands; others may add theirs.
     CommandRegistry& commands() { return commands_; }
+
+    std::optional<veltrace::MessageNumber> selectedMessage() const override;
+    std::optional<veltrace::MessageNumber> shownMessage() const override { return shownMessage_; }
+    void chooseMessage(veltrace::MessageNumber message, Chooser chooser) override;
 
     // Which messages the list shows, in which rows: all, or those the filter keeps.
     const MessageFilter& messageFilter() const { return *messageFilter_; }
@@ -138,7 +143,7 @@ private:
     void createFlow();
     void flowLogReplaced();
     void showFlowExecute();
-    void chooseMessageFromFlow(std::size_t message);
+    void chooseMessageFromFlow(veltrace::MessageNumber message);
     // Following the open log while it changes on disk.
     void createFollowing();
     // The file may have changed, or a read of it failed (readFailed): the change is acted on
@@ -159,14 +164,9 @@ private:
     void lookAtWaitingChange();
 
     const veltrace::LogIndex& log() const { return *log_; }
-    int selectedRow() const;
-    void selectRowByProgram(int row);
-    // The message of the selected row.
-    std::optional<std::size_t> selectedMessage() const;
-    // Selects the message's row and shows it, as a user's choice of it would; a message that
-    // the filter hides is shown in the panes with no row selected.
-    void chooseMessage(std::size_t message, bool asUser);
-    void showMessageContent(std::size_t message);
+    std::optional<veltrace::ListRow> selectedRow() const;
+    void selectRowByProgram(veltrace::ListRow row);
+    void showMessageContent(veltrace::MessageNumber message);
     void showBottomPane(bool shown);
     // Says in the list area why it is empty: no message in the file, or none that the filter
     // keeps; the panes then show nothing.
@@ -198,7 +198,7 @@ private:
     QLabel* messagePosition_;
     std::unique_ptr<FindState> findState_;
     // The message the panes show.
-    std::optional<std::size_t> shownMessage_;
+    std::optional<veltrace::MessageNumber> shownMessage_;
     MessageKeyLookup messageKeys_;
     // Set while the program itself moves the selection, which is no click of the user.
     bool selectingByProgram_ = false;

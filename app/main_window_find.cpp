@@ -87,7 +87,7 @@ void TFormLog::showNextHit(bool down, QWidget* owner) {
         return;
     }
     const veltrace::TextMatcher& matcher = *state.matcher;
-    std::size_t message = *current;
+    std::size_t message = current->value;
     std::optional<veltrace::MessageHit> target;
     bool wrapped = false;
     bool notFound = false;
@@ -137,10 +137,10 @@ void TFormLog::showNextHit(bool down, QWidget* owner) {
     }
     // Going to a match is the user's choice of a message: the end of the log is no longer followed.
     stopFollowing();
-    state.message = message;
+    state.message = veltrace::MessageNumber(message);
     state.hit = target.value_or(veltrace::MessageHit{});
-    if (selectedMessage() != message) {
-        chooseMessage(message, true);
+    if (selectedMessage() != veltrace::MessageNumber(message)) {
+        chooseMessage(veltrace::MessageNumber(message), Chooser::User);
     }
     QPlainTextEdit* panes[] = {RichEdit1, RichEdit2, RichEdit3};
     for (QPlainTextEdit* pane : panes) {
@@ -206,9 +206,13 @@ void TFormLog::applyFilter() {
     }
     // The message shown stays when it matches; otherwise the next one that matches is chosen.
     if (before) {
-        if (const auto row = messageFilter_->nearestRowOf(*before)) {
-            const std::size_t message = messageFilter_->messageAt(*row);
-            runLogWork([&] { chooseMessage(message, message != *before); }, {});
+        if (const auto row = messageFilter_->nearestRowOf(before->value)) {
+            const veltrace::MessageNumber message(messageFilter_->messageAt(*row));
+            runLogWork(
+                [&] {
+                    chooseMessage(message, message != *before ? Chooser::User : Chooser::Program);
+                },
+                {});
         }
     }
 }
@@ -240,7 +244,7 @@ void TFormLog::clearFilter() {
         messageFilter_->reset(log().messageCount());
     }
     if (shownMessage_) {
-        runLogWork([this] { chooseMessage(*shownMessage_, false); }, {});
+        runLogWork([this] { chooseMessage(*shownMessage_, Chooser::Program); }, {});
     }
     ListBox1->setFocus();
 }
@@ -269,7 +273,11 @@ void TFormLog::GoToExecute() {
                 return;
             }
             stopFollowing();
-            runLogWork([&] { chooseMessage(target.number - 1, true); }, {});
+            runLogWork(
+                [&] {
+                    chooseMessage(veltrace::MessageNumber::fromShown(target.number), Chooser::User);
+                },
+                {});
             return;
         case veltrace::GoToTarget::Kind::Time:
             goToTime(target.time);
@@ -329,7 +337,7 @@ void TFormLog::goToTime(const std::string& time) {
                 return;
             }
             stopFollowing();
-            chooseMessage(*found, true);
+            chooseMessage(veltrace::MessageNumber(*found), Chooser::User);
         },
         [this, time] { goToTime(time); });
 }
@@ -339,7 +347,8 @@ void TFormLog::updateMessagePosition() {
         messagePosition_->clear();
         return;
     }
-    QString text = QString("message %1 of %2").arg(*shownMessage_ + 1).arg(log().messageCount());
+    QString text =
+        QString("message %1 of %2").arg(shownMessage_->shown()).arg(log().messageCount());
     if (messageFilter_->active()) {
         text += QString(", %1 shown").arg(messageFilter_->count());
     }

@@ -97,8 +97,8 @@ void TFormLog::logGrew() {
     }
     // The selected message may have gained lines: its panes are cut out anew. Rows replaced by
     // the filter lose the selection, which goes back to the message.
-    if (shown && (*shown >= firstChanged || (rowWasSelected && !selectedMessage()))) {
-        chooseMessage(*shown, false);
+    if (shown && (shown->value >= firstChanged || (rowWasSelected && !selectedMessage()))) {
+        chooseMessage(*shown, Chooser::Program);
     }
 }
 
@@ -106,7 +106,8 @@ void TFormLog::showLastMessage() {
     if (!log_ || messageFilter_->count() == 0) {
         return;
     }
-    chooseMessage(messageFilter_->messageAt(messageFilter_->count() - 1), false);
+    chooseMessage(veltrace::MessageNumber(messageFilter_->messageAt(messageFilter_->count() - 1)),
+                  Chooser::Program);
 }
 
 bool TFormLog::reloadChangedLog() {
@@ -127,13 +128,13 @@ bool TFormLog::reloadChangedLog() {
         }
     }
     if (log().messageCount() > 0) {
-        if (mnuFollow->isChecked() || !message || *message >= log().messageCount()) {
+        if (mnuFollow->isChecked() || !message || message->value >= log().messageCount()) {
             showLastMessage();
         } else {
-            chooseMessage(*message, false);
+            chooseMessage(*message, Chooser::Program);
         }
         if (!shownMessage_) {
-            showMessageContent(log().messageCount() - 1);
+            showMessageContent(veltrace::MessageNumber(log().messageCount() - 1));
         }
     }
     StatusBar->showMessage("The log changed on disk and was reloaded");

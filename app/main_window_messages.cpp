@@ -38,30 +38,33 @@ QString paneText(const std::vector<std::string_view>& lines,
 
 }  // namespace
 
-int TFormLog::selectedRow() const {
+std::optional<veltrace::ListRow> TFormLog::selectedRow() const {
     const QModelIndexList selected = ListBox1->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    return veltrace::ListRow(static_cast<std::size_t>(selected.first().row()));
 }
 
-void TFormLog::selectRowByProgram(int row) {
+void TFormLog::selectRowByProgram(veltrace::ListRow row) {
     const QScopedValueRollback byProgram(selectingByProgram_, true);
-    const QModelIndex index = ListBox1->model()->index(row, 0);
+    const QModelIndex index = ListBox1->model()->index(static_cast<int>(row.value), 0);
     ListBox1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     ListBox1->scrollTo(index);
 }
 
-std::optional<std::size_t> TFormLog::selectedMessage() const {
-    const int row = selectedRow();
-    if (row < 0 || static_cast<std::size_t>(row) >= messageFilter_->count()) {
+std::optional<veltrace::MessageNumber> TFormLog::selectedMessage() const {
+    const auto row = selectedRow();
+    if (!row || row->value >= messageFilter_->count()) {
         return std::nullopt;
     }
-    return messageFilter_->messageAt(static_cast<std::size_t>(row));
+    return veltrace::MessageNumber(messageFilter_->messageAt(row->value));
 }
 
-void TFormLog::chooseMessage(std::size_t message, bool asUser) {
-    if (const auto row = messageFilter_->rowOf(message)) {
-        selectRowByProgram(static_cast<int>(*row));
-        if (asUser) {
+void TFormLog::chooseMessage(veltrace::MessageNumber message, Chooser chooser) {
+    if (const auto row = messageFilter_->rowOf(message.value)) {
+        selectRowByProgram(veltrace::ListRow(*row));
+        if (chooser == Chooser::User) {
             ListBox1Click();
         } else {
             readMsgContent();
@@ -73,7 +76,7 @@ void TFormLog::chooseMessage(std::size_t message, bool asUser) {
         const QScopedValueRollback byProgram(selectingByProgram_, true);
         ListBox1->selectionModel()->clearSelection();
     }
-    if (const auto near = messageFilter_->nearestRowOf(message)) {
+    if (const auto near = messageFilter_->nearestRowOf(message.value)) {
         ListBox1->scrollTo(ListBox1->model()->index(static_cast<int>(*near), 0));
     }
     showMessageContent(message);
@@ -88,7 +91,7 @@ void TFormLog::ListBox1Click() {
         return;
     }
     veltrace::SummaryRow summary;
-    log().row(*message, summary);
+    log().row(message->value, summary);
     const std::string_view key = veltrace::rowTimeKey(summary);
     FormAwkResult->selectLineCarryingKey(
         QByteArray(key.data(), static_cast<qsizetype>(key.size())));
@@ -100,9 +103,9 @@ void TFormLog::readMsgContent() {
     }
 }
 
-void TFormLog::showMessageContent(std::size_t message) {
+void TFormLog::showMessageContent(veltrace::MessageNumber message) {
     veltrace::MessageContent content;
-    const veltrace::PaneTexts panes = veltrace::readMsgContent(log(), message, content);
+    const veltrace::PaneTexts panes = veltrace::readMsgContent(log(), message.value, content);
     RichEdit1->setPlainText(paneText(panes.top, content));
     RichEdit2->setPlainText(paneText(panes.middle, content));
     RichEdit3->setPlainText(paneText(panes.bottom, content));
@@ -142,7 +145,7 @@ void TFormLog::selectMessageByTimeKey(const QByteArray& key) {
                 }
                 // A result line chosen is the user's choice of a message.
                 stopFollowing();
-                chooseMessage(*row, false);
+                chooseMessage(veltrace::MessageNumber(*row), Chooser::Program);
             },
             [this, key] { selectMessageByTimeKey(key); });
     });

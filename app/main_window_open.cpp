@@ -115,7 +115,7 @@ void TFormLog::OpenFile(const QString& path) {
     stopFollowing();
     emit logOpened(path);
     if (log().messageCount() > 0) {
-        selectRowByProgram(0);
+        selectRowByProgram(veltrace::ListRow(0));
         ListBox1Click();
         emit firstMessageShown();
     }
