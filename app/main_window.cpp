@@ -20,6 +20,7 @@
 #include "app/column_heading.h"
 #include "app/find_dialog.h"
 #include "app/find_state.h"
+#include "app/go_to_controller.h"
 #include "app/message_list_model.h"
 #include "app/message_list_view.h"
 #include "app/pane_edit_actions.h"

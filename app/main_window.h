@@ -15,12 +15,14 @@
 
 #include "app/command_registry.h"
 #include "app/disk_file_state.h"
+#include "app/log_work.h"
 #include "app/message_key_lookup.h"
 #include "app/message_selection.h"
 #include "log/text_matcher.h"
 
 class ColumnHeading;
 class FilterBar;
+class GoToController;
 struct FindState;
 class MessageFilter;
 class LogWatcher;
@@ -44,7 +46,7 @@ class TextMatcher;
 }  // namespace veltrace
 
 // The main window: the message list of the opened log and the selected message in three panes.
-class TFormLog : public QMainWindow, public MessageSelection {
+class TFormLog : public QMainWindow, public MessageSelection, private LogWork {
     Q_OBJECT
 public:
     explicit TFormLog(QWidget* parent = nullptr);
@@ -82,7 +84,7 @@ public:
     void chooseMessage(veltrace::MessageNumber message, Chooser chooser) override;
 
     // Which messages the list shows, in which rows: all, or those the filter keeps.
-    const MessageFilter& messageFilter() const { return *messageFilter_; }
+    const MessageFilter& messageFilter() const override { return *messageFilter_; }
 
 public slots:
     // Selects, shows and scrolls to the first message with this time key, without the search
@@ -133,8 +135,6 @@ private:
         const veltrace::TextMatcher& matcher);
     void clearFilter();
     void logReplaced();
-    void GoToExecute();
-    void goToTime(const std::string& time);
     void updateMessagePosition();
     void mnuToolBarVisibleClick();
     void ListBox1Click();
@@ -155,15 +155,12 @@ private:
     void logGrew();
     bool reloadChangedLog();
     void showLastMessage();
-    void stopFollowing();
-    // Runs work that reads the log and may let the event loop run (a progress window): no
-    // change of the file is acted on until it ends, so nothing it reads is freed or changed
-    // under it. When the file changed under the work, the work ends, the log is read again and
-    // again() runs on it. Returns whether the work ran to its end.
-    bool runLogWork(const std::function<void()>& work, std::function<void()> again);
+    void stopFollowing() override;
+    bool runLogWork(const std::function<void()>& work, std::function<void()> again) override;
     void lookAtWaitingChange();
 
-    const veltrace::LogIndex& log() const { return *log_; }
+    const veltrace::LogIndex& log() const override { return *log_; }
+    std::chrono::milliseconds progressDelay() const override { return progressDelay_; }
     std::optional<veltrace::ListRow> selectedRow() const;
     void selectRowByProgram(veltrace::ListRow row);
     void showMessageContent(veltrace::MessageNumber message);
@@ -197,6 +194,7 @@ private:
     FilterBar* filterBar_;
     QLabel* messagePosition_;
     std::unique_ptr<FindState> findState_;
+    std::unique_ptr<GoToController> goTo_;
     // The message the panes show.
     std::optional<veltrace::MessageNumber> shownMessage_;
     MessageKeyLookup messageKeys_;

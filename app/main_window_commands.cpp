@@ -8,6 +8,7 @@
 #include "about/about_box.h"
 #include "app/filter_bar.h"
 #include "app/find_dialog.h"
+#include "app/go_to_controller.h"
 #include "app/help_text.h"
 #include "app/mail_send.h"
 #include "app/main_window.h"
@@ -133,7 +134,7 @@ void TFormLog::createCommands() {
          .caption = "Go to...",
          .hint = "Go to a time or a message number",
          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_G),
-         .handler = [this] { GoToExecute(); },
+         .handler = [this] { goTo_->ask(); },
          .menu = {"mnuFind", "mnuGoTo", "Go to..."}},
         {.name = "mnuToolBarVisible",
          .category = "Options",

@@ -1,8 +1,6 @@
-// Find, the filter of the message list, Go to, and the message's place in the status bar.
-#include <QInputDialog>
+// Find, the filter of the message list, and the message's place in the status bar.
 #include <QLabel>
 #include <QListView>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QStatusBar>
@@ -12,26 +10,20 @@
 #include "app/filter_bar.h"
 #include "app/find_dialog.h"
 #include "app/find_state.h"
+#include "app/go_to_controller.h"
+#include "app/information_box.h"
 #include "app/load_progress.h"
 #include "app/main_window.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
 #include "log/cut_lines.h"
-#include "log/go_to.h"
 #include "log/log_index.h"
 #include "log/message_hits.h"
 #include "log/message_search.h"
 #include "log/time_key.h"
 
 namespace {
-
-void showInformation(QWidget* owner, const char* name, const QString& text) {
-    QMessageBox box(QMessageBox::Information, QString::fromUtf8(veltrace::kApplicationTitle), text,
-                    QMessageBox::Ok, owner);
-    box.setObjectName(name);
-    box.exec();
-}
 
 bool samePattern(const veltrace::SearchPattern& a, const veltrace::SearchPattern& b) {
     return a.text == b.text && a.matchCase == b.matchCase &&
@@ -42,6 +34,8 @@ bool samePattern(const veltrace::SearchPattern& a, const veltrace::SearchPattern
 
 void TFormLog::createFindTools() {
     findState_ = std::make_unique<FindState>();
+    LogWork& work = *this;
+    goTo_ = std::make_unique<GoToController>(this, work, *this);
 
     messagePosition_ = new QLabel(this);
     messagePosition_->setObjectName("MessagePosition");
@@ -252,94 +246,6 @@ void TFormLog::clearFilter() {
 void TFormLog::logReplaced() {
     findState_->message.reset();
     filterBar_->hide();
-}
-
-void TFormLog::GoToExecute() {
-    QInputDialog box(this);
-    box.setObjectName("GoToBox");
-    box.setWindowTitle("Go to");
-    box.setLabelText("Time (hh:mm:ss.mmm, or its first part) or #message number:");
-    box.setInputMode(QInputDialog::TextInput);
-    if (box.exec() != QDialog::Accepted) {
-        return;
-    }
-    const veltrace::GoToTarget target = veltrace::parseGoTo(veltrace::toLatin1(box.textValue()));
-    const std::size_t count = log().messageCount();
-    switch (target.kind) {
-        case veltrace::GoToTarget::Kind::Number:
-            if (target.number < 1 || target.number > count) {
-                showInformation(this, "GoToMissing",
-                                QString("There is no message #%1.").arg(target.number));
-                return;
-            }
-            stopFollowing();
-            runLogWork(
-                [&] {
-                    chooseMessage(veltrace::MessageNumber::fromShown(target.number), Chooser::User);
-                },
-                {});
-            return;
-        case veltrace::GoToTarget::Kind::Time:
-            goToTime(target.time);
-            return;
-        case veltrace::GoToTarget::Kind::Invalid:
-            showInformation(
-                this, "GoToInvalid",
-                "Enter a time such as 12:03:40.118, or its first part such as 12:03, or a "
-                "message number such as #15.");
-            return;
-    }
-}
-
-void TFormLog::goToTime(const std::string& time) {
-    runLogWork(
-        [&] {
-            std::optional<std::size_t> found;
-            std::optional<std::size_t> firstShown;
-            veltrace::TimeSeek seek(time);
-            bool cancelled = false;
-            {
-                LoadProgress progress(this,
-                                      QString("Going to %1 ...").arg(veltrace::fromLatin1(time)),
-                                      progressDelay_);
-                const veltrace::SearchProgress report = [&progress](std::uint64_t done,
-                                                                    std::uint64_t total) {
-                    return progress.report(done, total);
-                };
-                veltrace::ProgressPace pace(report, log().textEnd());
-                log().forEachRow(0, [&](std::size_t message, const veltrace::SummaryRow& row) {
-                    pace.reached(log().markerOffset(message));
-                    if (!pace.goOn()) {
-                        cancelled = true;
-                        return false;
-                    }
-                    const bool shown = messageFilter_->rowOf(message).has_value();
-                    if (shown && !firstShown) {
-                        firstShown = message;
-                    }
-                    if (seek.atOrAfter(veltrace::rowTimeKey(row)) && shown) {
-                        found = message;
-                        return false;
-                    }
-                    return true;
-                });
-            }
-            if (cancelled) {
-                return;
-            }
-            if (!found && seek.beforeTheLog()) {
-                found = firstShown;
-            }
-            if (!found) {
-                showInformation(
-                    this, "GoToMissing",
-                    QString("No message at or after %1.").arg(veltrace::fromLatin1(time)));
-                return;
-            }
-            stopFollowing();
-            chooseMessage(veltrace::MessageNumber(*found), Chooser::User);
-        },
-        [this, time] { goToTime(time); });
 }
 
 void TFormLog::updateMessagePosition() {
