@@ -26,6 +26,7 @@
 #include "app/pane_edit_actions.h"
 #include "app/pane_splitter.h"
 #include "app/pictures.h"
+#include "app/result_window_link.h"
 #include "flow/form_flow.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
@@ -122,6 +123,8 @@ TFormLog::TFormLog(QWidget* parent)
         }
     });
 
+    LogWork& work = *this;
+    resultLink_ = std::make_unique<ResultWindowLink>(this, work, *this);
     FindDialog1 = new TFindDialog(this);
     createFindTools();
     new PaneEditActions(this, {RichEdit1, RichEdit2, RichEdit3}, commands_.action("EditCut1"),
@@ -249,6 +252,7 @@ void TFormLog::connectHandlers() {
 void TFormLog::setScriptWindows(TFormAwkSelect* formAwkSelect, TFormAwkResult* formAwkResult) {
     FormAwkSelect = formAwkSelect;
     FormAwkResult = formAwkResult;
+    resultLink_->setResultWindow(formAwkResult);
     connect(FormAwkSelect, &TFormAwkSelect::runStarting, RichEdit2, &QPlainTextEdit::clear);
     connect(FormAwkResult, &TFormAwkResult::timeKeyChosen, this, &TFormLog::selectMessageByTimeKey);
 }

@@ -16,13 +16,13 @@
 #include "app/command_registry.h"
 #include "app/disk_file_state.h"
 #include "app/log_work.h"
-#include "app/message_key_lookup.h"
 #include "app/message_selection.h"
 #include "log/text_matcher.h"
 
 class ColumnHeading;
 class FilterBar;
 class GoToController;
+class ResultWindowLink;
 struct FindState;
 class MessageFilter;
 class LogWatcher;
@@ -195,9 +195,9 @@ private:
     QLabel* messagePosition_;
     std::unique_ptr<FindState> findState_;
     std::unique_ptr<GoToController> goTo_;
+    std::unique_ptr<ResultWindowLink> resultLink_;
     // The message the panes show.
     std::optional<veltrace::MessageNumber> shownMessage_;
-    MessageKeyLookup messageKeys_;
     // Set while the program itself moves the selection, which is no click of the user.
     bool selectingByProgram_ = false;
     QAction* mnuFollow = nullptr;

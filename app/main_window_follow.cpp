@@ -9,6 +9,7 @@
 #include "app/log_watcher.h"
 #include "app/main_window.h"
 #include "app/message_list_model.h"
+#include "app/result_window_link.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
@@ -86,7 +87,7 @@ void TFormLog::logGrew() {
         messageFilter_->grow(log().messageCount(), firstChanged, std::move(newlyKept));
         listModel_->logExtended(firstChanged);
     }
-    messageKeys_.logExtended(firstChanged);
+    resultLink_->logExtended(firstChanged);
     if (const std::size_t added = log().messageCount() - before; added > 0) {
         StatusBar->showMessage(added == 1 ? QString("+1 message")
                                           : QString("+%1 messages").arg(added));

@@ -1,4 +1,4 @@
-// Showing the selected message, and the link from messages to the result window.
+// Showing the selected message.
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
@@ -9,14 +9,13 @@
 #include "app/main_window.h"
 #include "app/message_list_view.h"
 #include "app/pane_splitter.h"
+#include "app/result_window_link.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
 #include "log/cut_lines.h"
 #include "log/log_index.h"
 #include "log/message_panes.h"
-#include "log/time_key.h"
-#include "scripting/result_window.h"
 
 namespace {
 
@@ -86,15 +85,9 @@ void TFormLog::ListBox1Click() {
     // A note on the last search or growth is about what the user left behind.
     StatusBar->clearMessage();
     readMsgContent();
-    const auto message = selectedMessage();
-    if (!message || FormAwkResult == nullptr || !FormAwkResult->isVisible()) {
-        return;
+    if (const auto message = selectedMessage()) {
+        resultLink_->messageChosen(*message);
     }
-    veltrace::SummaryRow summary;
-    log().row(message->value, summary);
-    const std::string_view key = veltrace::rowTimeKey(summary);
-    FormAwkResult->selectLineCarryingKey(
-        QByteArray(key.data(), static_cast<qsizetype>(key.size())));
 }
 
 void TFormLog::readMsgContent() {
@@ -135,18 +128,5 @@ void TFormLog::showBottomPane(bool shown) {
 }
 
 void TFormLog::selectMessageByTimeKey(const QByteArray& key) {
-    veltrace::runGuarded(this, [this, &key] {
-        runLogWork(
-            [this, &key] {
-                const auto row = messageKeys_.firstMessageWithKey(
-                    log(), std::string_view(key.constData(), static_cast<std::size_t>(key.size())));
-                if (!row) {
-                    return;
-                }
-                // A result line chosen is the user's choice of a message.
-                stopFollowing();
-                chooseMessage(veltrace::MessageNumber(*row), Chooser::Program);
-            },
-            [this, key] { selectMessageByTimeKey(key); });
-    });
+    resultLink_->selectMessageByTimeKey(key);
 }
