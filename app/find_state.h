@@ -5,12 +5,13 @@
 #include <optional>
 
 #include "log/message_hits.h"
+#include "log/positions.h"
 #include "log/text_matcher.h"
 
 // The last search of Find Next: its pattern, made ready once, and the match shown last.
 struct FindState {
     veltrace::SearchPattern pattern;
     std::unique_ptr<veltrace::TextMatcher> matcher;
-    std::optional<std::size_t> message;
+    std::optional<veltrace::MessageNumber> message;
     veltrace::MessageHit hit{};
 };

@@ -20,12 +20,13 @@
 #include "app/column_heading.h"
 #include "app/find_dialog.h"
 #include "app/find_state.h"
-#include "app/menu_item.h"
+#include "app/go_to_controller.h"
 #include "app/message_list_model.h"
 #include "app/message_list_view.h"
 #include "app/pane_edit_actions.h"
 #include "app/pane_splitter.h"
 #include "app/pictures.h"
+#include "app/result_window_link.h"
 #include "flow/form_flow.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
@@ -84,7 +85,7 @@ void colourHandle(QSplitter* splitter, int index, const char* name, const QColor
 
 TFormLog::TFormLog(QWidget* parent)
     : QMainWindow(parent),
-      actions_(createFormLogActions(this)),
+      commands_(this),
       log_(std::make_unique<veltrace::LogIndex>()),
       messageFilter_(new MessageFilter(this)),
       listModel_(new MessageListModel(messageFilter_, this)) {
@@ -97,8 +98,8 @@ TFormLog::TFormLog(QWidget* parent)
     resize(kOuterSize);
 
     createPanes();
+    createCommands();
     createToolBar();
-    createMenu();
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName("StatusBar");
@@ -122,12 +123,16 @@ TFormLog::TFormLog(QWidget* parent)
         }
     });
 
+    LogWork& work = *this;
+    resultLink_ = std::make_unique<ResultWindowLink>(this, work, *this);
     FindDialog1 = new TFindDialog(this);
     createFindTools();
-    new PaneEditActions(this, {RichEdit1, RichEdit2, RichEdit3}, actions_.EditCut1,
-                        actions_.EditCopy1, actions_.EditPaste1);
+    new PaneEditActions(this, {RichEdit1, RichEdit2, RichEdit3}, commands_.action("EditCut1"),
+                        commands_.action("EditCopy1"), commands_.action("EditPaste1"));
     connectHandlers();
+    createFollowing();
     createFlow();
+    createStatistics();
 }
 
 TFormLog::~TFormLog() = default;
@@ -209,106 +214,24 @@ void TFormLog::createToolBar() {
     ToolBar1->setStyleSheet("QToolBar { padding-left: 5px; spacing: 0px; }");
     addToolBar(Qt::TopToolBarArea, ToolBar1);
 
-    auto addButton = [this](const char* name, QAction* action) {
-        ToolBar1->addAction(action);
-        QWidget* button = ToolBar1->widgetForAction(action);
-        button->setObjectName(name);
-        button->setFixedSize(23, 22);
-        button->setFocusPolicy(Qt::NoFocus);
-    };
-    auto addGap = [this](const char* name) {
-        QAction* separator = ToolBar1->addSeparator();
-        separator->setObjectName(name);
-        QWidget* gap = ToolBar1->widgetForAction(separator);
-        gap->setObjectName(name);
-        gap->setFixedWidth(8);
-    };
-    addButton("ToolButton9", actions_.FileNew1);
-    addButton("ToolButton1", actions_.FileOpen1);
-    addButton("ToolButton2", actions_.FileSave1);
-    addGap("ToolButton3");
-    addButton("ToolButton7", actions_.FileSend1);
-    addGap("ToolButton8");
-    addButton("ToolButton4", actions_.EditCut1);
-    addButton("ToolButton5", actions_.EditCopy1);
-    addButton("ToolButton6", actions_.EditPaste1);
-    addGap("ToolButton10");
-    addButton("ToolButton11", actions_.runAwk);
-    addGap("ToolButton12");
-    addButton("ToolButton13", actions_.Find);
-    addGap("ToolButton14");
-    addButton("ToolButton15", actions_.showFlow);
-}
-
-void TFormLog::createMenu() {
-    QMenuBar* MainMenu1 = menuBar();
-    MainMenu1->setObjectName("MainMenu1");
-    auto addMenu = [MainMenu1](const char* name, const char* caption, const char* hint) {
-        QMenu* menu = MainMenu1->addMenu(caption);
-        menu->setObjectName(name);
-        menu->menuAction()->setObjectName(name);
-        menu->menuAction()->setStatusTip(QString::fromUtf8(hint));
-        return menu;
-    };
-    auto addSeparator = [](QMenu* menu, const char* name) {
-        menu->addSeparator()->setObjectName(name);
-    };
-
-    QMenu* File1 = addMenu("File1", "&File", "Dateibefehle");
-    addMenuItem(File1, "FileNewItem", actions_.FileNew1, "&New");
-    addMenuItem(File1, "FileOpenItem", actions_.FileOpen1, "Open");
-    addMenuItem(File1, "FileReloadItem", actions_.FileReload1, "Reload");
-    addMenuItem(File1, "FileSaveItem", actions_.FileSave1, "&Save");
-    addMenuItem(File1, "FileSaveAsItem", actions_.FileSaveAs1, "Save &as ...");
-    addSeparator(File1, "N1");
-    addMenuItem(File1, "FileSendItem", actions_.FileSend1, "Sen&d");
-    addSeparator(File1, "N2");
-    addMenuItem(File1, "FileExitItem", actions_.FileExit1, "Exit");
-
-    QMenu* Edit1 = addMenu("Edit1", "&Edit", "Anweisungen zur Bearbeitung");
-    addMenuItem(Edit1, "CutItem", actions_.EditCut1, "Cut");
-    addMenuItem(Edit1, "CopyItem", actions_.EditCopy1, "Copy");
-    addMenuItem(Edit1, "PasteItem", actions_.EditPaste1, "Paste");
-
-    QMenu* mnuFind = addMenu("mnuFind", "F&ind", "");
-    addMenuItem(mnuFind, "mnuFindStr", actions_.Find, "Find");
-
-    QMenu* mnuOptions = addMenu("mnuOptions", "&Options", "");
-    mnuToolBarVisible = mnuOptions->addAction("Toolbar visible");
-    mnuToolBarVisible->setObjectName("mnuToolBarVisible");
-    mnuToolBarVisible->setCheckable(true);
-    mnuToolBarVisible->setChecked(true);
-    addMenuItem(mnuOptions, "Awk1", actions_.runAwk, "run Awk");
-    addMenuItem(mnuOptions, "Flow1", actions_.showFlow, "Message flow");
-    createStatistics(mnuOptions);
-    createFollowing(mnuOptions);
-
-    QMenu* Help1 = addMenu("Help1", "&Help", "Hilfethemen");
-    addMenuItem(Help1, "Help2", actions_.Helpshow, "Help");
-    addSeparator(Help1, "N3");
-    addMenuItem(Help1, "HelpAboutItem", actions_.HelpAbout1, "About &Info...");
-}
-
-template <typename Handler>
-void TFormLog::onTriggered(QAction* action, Handler handler) {
-    connect(action, &QAction::triggered, this, [this, handler] {
-        veltrace::runGuarded(this, [this, handler] { (this->*handler)(); });
-    });
+    commands_.fillToolBar(ToolBar1, {{"ToolButton9", "FileNew1"},
+                                     {"ToolButton1", "FileOpen1"},
+                                     {"ToolButton2", "FileSave1"},
+                                     {"ToolButton3", nullptr},
+                                     {"ToolButton7", "FileSend1"},
+                                     {"ToolButton8", nullptr},
+                                     {"ToolButton4", "EditCut1"},
+                                     {"ToolButton5", "EditCopy1"},
+                                     {"ToolButton6", "EditPaste1"},
+                                     {"ToolButton10", nullptr},
+                                     {"ToolButton11", "runAwk"},
+                                     {"ToolButton12", nullptr},
+                                     {"ToolButton13", "Find"},
+                                     {"ToolButton14", nullptr},
+                                     {"ToolButton15", "showFlow"}});
 }
 
 void TFormLog::connectHandlers() {
-    onTriggered(actions_.FileNew1, &TFormLog::FileNew1Execute);
-    onTriggered(actions_.FileOpen1, &TFormLog::FileOpen1Execute);
-    onTriggered(actions_.FileReload1, &TFormLog::FileReload1Execute);
-    onTriggered(actions_.FileSave1, &TFormLog::FileSave1Execute);
-    onTriggered(actions_.FileSaveAs1, &TFormLog::FileSaveAs1Execute);
-    onTriggered(actions_.FileSend1, &TFormLog::FileSend1Execute);
-    onTriggered(actions_.FileExit1, &TFormLog::FileExit1Execute);
-    onTriggered(actions_.HelpAbout1, &TFormLog::HelpAbout1Execute);
-    onTriggered(actions_.Helpshow, &TFormLog::HelpshowExecute);
-    onTriggered(actions_.runAwk, &TFormLog::runAwkExecute);
-    onTriggered(actions_.Find, &TFormLog::FindExecute);
-    onTriggered(mnuToolBarVisible, &TFormLog::mnuToolBarVisibleClick);
     connect(messageFilter_, &MessageFilter::changed, this, &TFormLog::updateListNotice);
     connect(this, &TFormLog::logOpened, this, [this] {
         updateListNotice();
@@ -330,6 +253,7 @@ void TFormLog::connectHandlers() {
 void TFormLog::setScriptWindows(TFormAwkSelect* formAwkSelect, TFormAwkResult* formAwkResult) {
     FormAwkSelect = formAwkSelect;
     FormAwkResult = formAwkResult;
+    resultLink_->setResultWindow(formAwkResult);
     connect(FormAwkSelect, &TFormAwkSelect::runStarting, RichEdit2, &QPlainTextEdit::clear);
     connect(FormAwkResult, &TFormAwkResult::timeKeyChosen, this, &TFormLog::selectMessageByTimeKey);
 }

@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "app/command_registry.h"
 #include "app/disk_file_state.h"
-#include "app/form_log_actions.h"
-#include "app/message_key_lookup.h"
+#include "app/log_work.h"
+#include "app/message_selection.h"
 #include "log/text_matcher.h"
 
 class ColumnHeading;
 class FilterBar;
+class GoToController;
+class ResultWindowLink;
 struct FindState;
 class MessageFilter;
 class LogWatcher;
@@ -44,7 +47,7 @@ class TextMatcher;
 }  // namespace veltrace
 
 // The main window: the message list of the opened log and the selected message in three panes.
-class TFormLog : public QMainWindow {
+class TFormLog : public QMainWindow, public MessageSelection, private LogWork {
     Q_OBJECT
 public:
     explicit TFormLog(QWidget* parent = nullptr);
@@ -74,8 +77,15 @@ public:
     // How long a load or a search runs before it shows its progress.
     void setProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
 
+    // The window's commands; others may add theirs.
+    CommandRegistry& commands() { return commands_; }
+
+    std::optional<veltrace::MessageNumber> selectedMessage() const override;
+    std::optional<veltrace::MessageNumber> shownMessage() const override { return shownMessage_; }
+    void chooseMessage(veltrace::MessageNumber message, Chooser chooser) override;
+
     // Which messages the list shows, in which rows: all, or those the filter keeps.
-    const MessageFilter& messageFilter() const { return *messageFilter_; }
+    const MessageFilter& messageFilter() const override { return *messageFilter_; }
 
 public slots:
     // Selects, shows and scrolls to the first message with this time key, without the search
@@ -97,11 +107,10 @@ protected:
 
 private:
     void createPanes();
+    // The commands and the menus that hold them, in main_window_commands.cpp.
+    void createCommands();
     void createToolBar();
-    void createMenu();
     void connectHandlers();
-    template <typename Handler>
-    void onTriggered(QAction* action, Handler handler);
 
     void FormShow();
     void openCommandLineFile();
@@ -111,11 +120,7 @@ private:
     // Loads the log at path in place of the open one; false when the user cancelled the load.
     // A reload keeps the filter, the result window and what the program was given of the log.
     bool loadLog(const QString& path, bool reload);
-    void FileNew1Execute() {}
-    void FileSave1Execute() {}
-    void FileSaveAs1Execute() {}
     void FileSend1Execute();
-    void FileExit1Execute();
     void HelpAbout1Execute();
     void HelpshowExecute();
     void runAwkExecute();
@@ -131,8 +136,6 @@ private:
         const veltrace::TextMatcher& matcher);
     void clearFilter();
     void logReplaced();
-    void GoToExecute();
-    void goToTime(const std::string& time);
     void updateMessagePosition();
     void mnuToolBarVisibleClick();
     void ListBox1Click();
@@ -141,11 +144,12 @@ private:
     void createFlow();
     void flowLogReplaced();
     void showFlowExecute();
-    void chooseMessageFromFlow(std::size_t message);
-    // The statistics window, its command in options and its links with the list.
-    void createStatistics(QMenu* options);
+    void chooseMessageFromFlow(veltrace::MessageNumber message);
+    // The statistics window and its links with the list.
+    void createStatistics();
+    void showStatisticsExecute();
     // Following the open log while it changes on disk.
-    void createFollowing(QMenu* options);
+    void createFollowing();
     // The file may have changed, or a read of it failed (readFailed): the change is acted on
     // now, or once the work that reads the log has ended.
     void logChangedOnDisk(bool readFailed = false);
@@ -155,23 +159,15 @@ private:
     void logGrew();
     bool reloadChangedLog();
     void showLastMessage();
-    void stopFollowing();
-    // Runs work that reads the log and may let the event loop run (a progress window): no
-    // change of the file is acted on until it ends, so nothing it reads is freed or changed
-    // under it. When the file changed under the work, the work ends, the log is read again and
-    // again() runs on it. Returns whether the work ran to its end.
-    bool runLogWork(const std::function<void()>& work, std::function<void()> again);
+    void stopFollowing() override;
+    bool runLogWork(const std::function<void()>& work, std::function<void()> again) override;
     void lookAtWaitingChange();
 
-    const veltrace::LogIndex& log() const { return *log_; }
-    int selectedRow() const;
-    void selectRowByProgram(int row);
-    // The message of the selected row.
-    std::optional<std::size_t> selectedMessage() const;
-    // Selects the message's row and shows it, as a user's choice of it would; a message that
-    // the filter hides is shown in the panes with no row selected.
-    void chooseMessage(std::size_t message, bool asUser);
-    void showMessageContent(std::size_t message);
+    const veltrace::LogIndex& log() const override { return *log_; }
+    std::chrono::milliseconds progressDelay() const override { return progressDelay_; }
+    std::optional<veltrace::ListRow> selectedRow() const;
+    void selectRowByProgram(veltrace::ListRow row);
+    void showMessageContent(veltrace::MessageNumber message);
     void showBottomPane(bool shown);
     // Says in the list area why it is empty: no message in the file, or none that the filter
     // keeps; the panes then show nothing.
@@ -179,7 +175,7 @@ private:
     void alignHeading();
     void fitOuterSize();
 
-    FormLogActions actions_;
+    CommandRegistry commands_;
     QToolBar* ToolBar1;
     ColumnHeading* Label1;
     QListView* ListBox1;
@@ -203,9 +199,10 @@ private:
     FilterBar* filterBar_;
     QLabel* messagePosition_;
     std::unique_ptr<FindState> findState_;
+    std::unique_ptr<GoToController> goTo_;
+    std::unique_ptr<ResultWindowLink> resultLink_;
     // The message the panes show.
-    std::optional<std::size_t> shownMessage_;
-    MessageKeyLookup messageKeys_;
+    std::optional<veltrace::MessageNumber> shownMessage_;
     // Set while the program itself moves the selection, which is no click of the user.
     bool selectingByProgram_ = false;
     QAction* mnuFollow = nullptr;

@@ -1,11 +1,6 @@
-// Find, the filter of the message list, Go to, and the message's place in the status bar.
-#include <QAction>
-#include <QInputDialog>
+// Find, the filter of the message list, and the message's place in the status bar.
 #include <QLabel>
 #include <QListView>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QStatusBar>
@@ -15,27 +10,20 @@
 #include "app/filter_bar.h"
 #include "app/find_dialog.h"
 #include "app/find_state.h"
+#include "app/go_to_controller.h"
+#include "app/information_box.h"
 #include "app/load_progress.h"
 #include "app/main_window.h"
-#include "app/menu_item.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
 #include "log/cut_lines.h"
-#include "log/go_to.h"
 #include "log/log_index.h"
 #include "log/message_hits.h"
 #include "log/message_search.h"
 #include "log/time_key.h"
 
 namespace {
-
-void showInformation(QWidget* owner, const char* name, const QString& text) {
-    QMessageBox box(QMessageBox::Information, QString::fromUtf8(veltrace::kApplicationTitle), text,
-                    QMessageBox::Ok, owner);
-    box.setObjectName(name);
-    box.exec();
-}
 
 bool samePattern(const veltrace::SearchPattern& a, const veltrace::SearchPattern& b) {
     return a.text == b.text && a.matchCase == b.matchCase &&
@@ -46,6 +34,8 @@ bool samePattern(const veltrace::SearchPattern& a, const veltrace::SearchPattern
 
 void TFormLog::createFindTools() {
     findState_ = std::make_unique<FindState>();
+    LogWork& work = *this;
+    goTo_ = std::make_unique<GoToController>(this, work, *this);
 
     messagePosition_ = new QLabel(this);
     messagePosition_->setObjectName("MessagePosition");
@@ -56,41 +46,9 @@ void TFormLog::createFindTools() {
     filterBar_->hide();
     static_cast<QVBoxLayout*>(centralWidget()->layout())->insertWidget(0, filterBar_);
 
-    actions_.Find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    auto addAction = [this](const char* name, const char* caption, const QKeySequence& shortcut,
-                            const char* hint) {
-        auto* action = new QAction(caption, this);
-        action->setObjectName(name);
-        action->setShortcut(shortcut);
-        action->setStatusTip(hint);
-        this->addAction(action);
-        return action;
-    };
-    QAction* findNext = addAction("FindNext1", "Find &next", QKeySequence(Qt::Key_F3),
-                                  "Find the next match of the find text");
-    QAction* findPrevious =
-        addAction("FindPrevious1", "Find &previous", QKeySequence(Qt::SHIFT | Qt::Key_F3),
-                  "Find the previous match of the find text");
-    QAction* filter = addAction("FilterMessages1", "Filter messages...",
-                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
-                                "Show only the matching messages");
-    QAction* goTo = addAction("GoTo1", "Go to...", QKeySequence(Qt::CTRL | Qt::Key_G),
-                              "Go to a time or a message number");
-    auto* mnuFind = menuBar()->findChild<QMenu*>("mnuFind");
-    addMenuItem(mnuFind, "mnuFindNext", findNext, "Find &next");
-    addMenuItem(mnuFind, "mnuFindPrevious", findPrevious, "Find &previous");
-    mnuFind->addSeparator();
-    addMenuItem(mnuFind, "mnuFilter", filter, "Filter messages...");
-    addMenuItem(mnuFind, "mnuGoTo", goTo, "Go to...");
-
     auto guarded = [this](QWidget* owner, auto handler) {
         return [this, owner, handler] { veltrace::runGuarded(owner, [&] { handler(); }); };
     };
-    connect(findNext, &QAction::triggered, this, guarded(this, [this] { findHit(true, this); }));
-    connect(findPrevious, &QAction::triggered, this,
-            guarded(this, [this] { findHit(false, this); }));
-    connect(filter, &QAction::triggered, this, [this] { filterBar_->open(); });
-    connect(goTo, &QAction::triggered, this, guarded(this, [this] { GoToExecute(); }));
     connect(filterBar_, &FilterBar::applied, this, guarded(this, [this] { applyFilter(); }));
     connect(filterBar_, &FilterBar::cleared, this, guarded(this, [this] { clearFilter(); }));
     connect(messageFilter_, &MessageFilter::changed, this, &TFormLog::updateMessagePosition);
@@ -123,7 +81,7 @@ void TFormLog::showNextHit(bool down, QWidget* owner) {
         return;
     }
     const veltrace::TextMatcher& matcher = *state.matcher;
-    std::size_t message = *current;
+    std::size_t message = current->value;
     std::optional<veltrace::MessageHit> target;
     bool wrapped = false;
     bool notFound = false;
@@ -173,10 +131,10 @@ void TFormLog::showNextHit(bool down, QWidget* owner) {
     }
     // Going to a match is the user's choice of a message: the end of the log is no longer followed.
     stopFollowing();
-    state.message = message;
+    state.message = veltrace::MessageNumber(message);
     state.hit = target.value_or(veltrace::MessageHit{});
-    if (selectedMessage() != message) {
-        chooseMessage(message, true);
+    if (selectedMessage() != veltrace::MessageNumber(message)) {
+        chooseMessage(veltrace::MessageNumber(message), Chooser::User);
     }
     QPlainTextEdit* panes[] = {RichEdit1, RichEdit2, RichEdit3};
     for (QPlainTextEdit* pane : panes) {
@@ -242,9 +200,13 @@ void TFormLog::applyFilter() {
     }
     // The message shown stays when it matches; otherwise the next one that matches is chosen.
     if (before) {
-        if (const auto row = messageFilter_->nearestRowOf(*before)) {
-            const std::size_t message = messageFilter_->messageAt(*row);
-            runLogWork([&] { chooseMessage(message, message != *before); }, {});
+        if (const auto row = messageFilter_->nearestRowOf(before->value)) {
+            const veltrace::MessageNumber message(messageFilter_->messageAt(*row));
+            runLogWork(
+                [&] {
+                    chooseMessage(message, message != *before ? Chooser::User : Chooser::Program);
+                },
+                {});
         }
     }
 }
@@ -276,7 +238,7 @@ void TFormLog::clearFilter() {
         messageFilter_->reset(log().messageCount());
     }
     if (shownMessage_) {
-        runLogWork([this] { chooseMessage(*shownMessage_, false); }, {});
+        runLogWork([this] { chooseMessage(*shownMessage_, Chooser::Program); }, {});
     }
     ListBox1->setFocus();
 }
@@ -286,96 +248,13 @@ void TFormLog::logReplaced() {
     filterBar_->hide();
 }
 
-void TFormLog::GoToExecute() {
-    QInputDialog box(this);
-    box.setObjectName("GoToBox");
-    box.setWindowTitle("Go to");
-    box.setLabelText("Time (hh:mm:ss.mmm, or its first part) or #message number:");
-    box.setInputMode(QInputDialog::TextInput);
-    if (box.exec() != QDialog::Accepted) {
-        return;
-    }
-    const veltrace::GoToTarget target = veltrace::parseGoTo(veltrace::toLatin1(box.textValue()));
-    const std::size_t count = log().messageCount();
-    switch (target.kind) {
-        case veltrace::GoToTarget::Kind::Number:
-            if (target.number < 1 || target.number > count) {
-                showInformation(this, "GoToMissing",
-                                QString("There is no message #%1.").arg(target.number));
-                return;
-            }
-            stopFollowing();
-            runLogWork([&] { chooseMessage(target.number - 1, true); }, {});
-            return;
-        case veltrace::GoToTarget::Kind::Time:
-            goToTime(target.time);
-            return;
-        case veltrace::GoToTarget::Kind::Invalid:
-            showInformation(
-                this, "GoToInvalid",
-                "Enter a time such as 12:03:40.118, or its first part such as 12:03, or a "
-                "message number such as #15.");
-            return;
-    }
-}
-
-void TFormLog::goToTime(const std::string& time) {
-    runLogWork(
-        [&] {
-            std::optional<std::size_t> found;
-            std::optional<std::size_t> firstShown;
-            veltrace::TimeSeek seek(time);
-            bool cancelled = false;
-            {
-                LoadProgress progress(this,
-                                      QString("Going to %1 ...").arg(veltrace::fromLatin1(time)),
-                                      progressDelay_);
-                const veltrace::SearchProgress report = [&progress](std::uint64_t done,
-                                                                    std::uint64_t total) {
-                    return progress.report(done, total);
-                };
-                veltrace::ProgressPace pace(report, log().textEnd());
-                log().forEachRow(0, [&](std::size_t message, const veltrace::SummaryRow& row) {
-                    pace.reached(log().markerOffset(message));
-                    if (!pace.goOn()) {
-                        cancelled = true;
-                        return false;
-                    }
-                    const bool shown = messageFilter_->rowOf(message).has_value();
-                    if (shown && !firstShown) {
-                        firstShown = message;
-                    }
-                    if (seek.atOrAfter(veltrace::rowTimeKey(row)) && shown) {
-                        found = message;
-                        return false;
-                    }
-                    return true;
-                });
-            }
-            if (cancelled) {
-                return;
-            }
-            if (!found && seek.beforeTheLog()) {
-                found = firstShown;
-            }
-            if (!found) {
-                showInformation(
-                    this, "GoToMissing",
-                    QString("No message at or after %1.").arg(veltrace::fromLatin1(time)));
-                return;
-            }
-            stopFollowing();
-            chooseMessage(*found, true);
-        },
-        [this, time] { goToTime(time); });
-}
-
 void TFormLog::updateMessagePosition() {
     if (!shownMessage_ || log().messageCount() == 0) {
         messagePosition_->clear();
         return;
     }
-    QString text = QString("message %1 of %2").arg(*shownMessage_ + 1).arg(log().messageCount());
+    QString text =
+        QString("message %1 of %2").arg(shownMessage_->shown()).arg(log().messageCount());
     if (messageFilter_->active()) {
         text += QString(", %1 shown").arg(messageFilter_->count());
     }

@@ -11,11 +11,10 @@ void TFormLog::createFlow() {
     FormFlow = new TFormFlow(this);
     FormFlow->setLog(log_.get());
     FormFlow->setRows(log_.get(), new FilteredFlowRows(messageFilter_, this));
-    connect(actions_.showFlow, &QAction::triggered, this,
-            [this] { veltrace::runGuarded(this, [this] { showFlowExecute(); }); });
     connect(FormFlow, &TFormFlow::messageChosen, this, [this](std::size_t message) {
         veltrace::runGuarded(this, [this, message] {
-            runLogWork([this, message] { chooseMessageFromFlow(message); }, {});
+            runLogWork([this, message] { chooseMessageFromFlow(veltrace::MessageNumber(message)); },
+                       {});
         });
     });
     // The chart could not read the log: the file is looked at as a failed read of the list's.
@@ -26,7 +25,7 @@ void TFormLog::createFlow() {
     // Whoever selects a message, the user or the program, the chart follows.
     connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (const auto message = selectedMessage()) {
-            FormFlow->showMessage(*message);
+            FormFlow->showMessage(message->value);
         }
     });
 }
@@ -41,13 +40,13 @@ void TFormLog::showFlowExecute() {
     FormFlow->raise();
     FormFlow->activateWindow();
     if (const auto message = selectedMessage()) {
-        FormFlow->showMessage(*message);
+        FormFlow->showMessage(message->value);
     }
 }
 
-void TFormLog::chooseMessageFromFlow(std::size_t message) {
+void TFormLog::chooseMessageFromFlow(veltrace::MessageNumber message) {
     // Selected as the user's click would: the panes and the result window follow, and the end
     // of the log is no longer followed.
     stopFollowing();
-    chooseMessage(message, true);
+    chooseMessage(message, Chooser::User);
 }

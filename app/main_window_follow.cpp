@@ -2,7 +2,6 @@
 // change reloads the log.
 #include <QAction>
 #include <QListView>
-#include <QMenu>
 #include <QScopedValueRollback>
 #include <QStatusBar>
 #include <utility>
@@ -10,24 +9,14 @@
 #include "app/log_watcher.h"
 #include "app/main_window.h"
 #include "app/message_list_model.h"
+#include "app/result_window_link.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
 #include "log/log_index.h"
 #include "log/message_search.h"
 
-void TFormLog::createFollowing(QMenu* options) {
-    mnuFollow = options->addAction("Follow the end of the log");
-    mnuFollow->setObjectName("mnuFollow");
-    mnuFollow->setCheckable(true);
-    mnuFollow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    addAction(mnuFollow);
-    connect(mnuFollow, &QAction::toggled, this, [this](bool on) {
-        if (on) {
-            veltrace::runGuarded(this, [this] { showLastMessage(); });
-        }
-    });
-
+void TFormLog::createFollowing() {
     logWatcher_ = new LogWatcher(this);
     connect(logWatcher_, &LogWatcher::mayHaveChanged, this,
             [this] { veltrace::runGuarded(this, [this] { logChangedOnDisk(); }); });
@@ -98,7 +87,7 @@ void TFormLog::logGrew() {
         messageFilter_->grow(log().messageCount(), firstChanged, std::move(newlyKept));
         listModel_->logExtended(firstChanged);
     }
-    messageKeys_.logExtended(firstChanged);
+    resultLink_->logExtended(firstChanged);
     if (const std::size_t added = log().messageCount() - before; added > 0) {
         StatusBar->showMessage(added == 1 ? QString("+1 message")
                                           : QString("+%1 messages").arg(added));
@@ -109,8 +98,8 @@ void TFormLog::logGrew() {
     }
     // The selected message may have gained lines: its panes are cut out anew. Rows replaced by
     // the filter lose the selection, which goes back to the message.
-    if (shown && (*shown >= firstChanged || (rowWasSelected && !selectedMessage()))) {
-        chooseMessage(*shown, false);
+    if (shown && (shown->value >= firstChanged || (rowWasSelected && !selectedMessage()))) {
+        chooseMessage(*shown, Chooser::Program);
     }
 }
 
@@ -118,7 +107,8 @@ void TFormLog::showLastMessage() {
     if (!log_ || messageFilter_->count() == 0) {
         return;
     }
-    chooseMessage(messageFilter_->messageAt(messageFilter_->count() - 1), false);
+    chooseMessage(veltrace::MessageNumber(messageFilter_->messageAt(messageFilter_->count() - 1)),
+                  Chooser::Program);
 }
 
 bool TFormLog::reloadChangedLog() {
@@ -139,13 +129,13 @@ bool TFormLog::reloadChangedLog() {
         }
     }
     if (log().messageCount() > 0) {
-        if (mnuFollow->isChecked() || !message || *message >= log().messageCount()) {
+        if (mnuFollow->isChecked() || !message || message->value >= log().messageCount()) {
             showLastMessage();
         } else {
-            chooseMessage(*message, false);
+            chooseMessage(*message, Chooser::Program);
         }
         if (!shownMessage_) {
-            showMessageContent(log().messageCount() - 1);
+            showMessageContent(veltrace::MessageNumber(log().messageCount() - 1));
         }
     }
     StatusBar->showMessage("The log changed on disk and was reloaded");

@@ -1,4 +1,4 @@
-// Showing the selected message, and the link from messages to the result window.
+// Showing the selected message.
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
@@ -9,14 +9,13 @@
 #include "app/main_window.h"
 #include "app/message_list_view.h"
 #include "app/pane_splitter.h"
+#include "app/result_window_link.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
 #include "log/cut_lines.h"
 #include "log/log_index.h"
 #include "log/message_panes.h"
-#include "log/time_key.h"
-#include "scripting/result_window.h"
 
 namespace {
 
@@ -38,30 +37,33 @@ QString paneText(const std::vector<std::string_view>& lines,
 
 }  // namespace
 
-int TFormLog::selectedRow() const {
+std::optional<veltrace::ListRow> TFormLog::selectedRow() const {
     const QModelIndexList selected = ListBox1->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    return veltrace::ListRow(static_cast<std::size_t>(selected.first().row()));
 }
 
-void TFormLog::selectRowByProgram(int row) {
+void TFormLog::selectRowByProgram(veltrace::ListRow row) {
     const QScopedValueRollback byProgram(selectingByProgram_, true);
-    const QModelIndex index = ListBox1->model()->index(row, 0);
+    const QModelIndex index = ListBox1->model()->index(static_cast<int>(row.value), 0);
     ListBox1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     ListBox1->scrollTo(index);
 }
 
-std::optional<std::size_t> TFormLog::selectedMessage() const {
-    const int row = selectedRow();
-    if (row < 0 || static_cast<std::size_t>(row) >= messageFilter_->count()) {
+std::optional<veltrace::MessageNumber> TFormLog::selectedMessage() const {
+    const auto row = selectedRow();
+    if (!row || row->value >= messageFilter_->count()) {
         return std::nullopt;
     }
-    return messageFilter_->messageAt(static_cast<std::size_t>(row));
+    return veltrace::MessageNumber(messageFilter_->messageAt(row->value));
 }
 
-void TFormLog::chooseMessage(std::size_t message, bool asUser) {
-    if (const auto row = messageFilter_->rowOf(message)) {
-        selectRowByProgram(static_cast<int>(*row));
-        if (asUser) {
+void TFormLog::chooseMessage(veltrace::MessageNumber message, Chooser chooser) {
+    if (const auto row = messageFilter_->rowOf(message.value)) {
+        selectRowByProgram(veltrace::ListRow(*row));
+        if (chooser == Chooser::User) {
             ListBox1Click();
         } else {
             readMsgContent();
@@ -73,7 +75,7 @@ void TFormLog::chooseMessage(std::size_t message, bool asUser) {
         const QScopedValueRollback byProgram(selectingByProgram_, true);
         ListBox1->selectionModel()->clearSelection();
     }
-    if (const auto near = messageFilter_->nearestRowOf(message)) {
+    if (const auto near = messageFilter_->nearestRowOf(message.value)) {
         ListBox1->scrollTo(ListBox1->model()->index(static_cast<int>(*near), 0));
     }
     showMessageContent(message);
@@ -83,15 +85,9 @@ void TFormLog::ListBox1Click() {
     // A note on the last search or growth is about what the user left behind.
     StatusBar->clearMessage();
     readMsgContent();
-    const auto message = selectedMessage();
-    if (!message || FormAwkResult == nullptr || !FormAwkResult->isVisible()) {
-        return;
+    if (const auto message = selectedMessage()) {
+        resultLink_->messageChosen(*message);
     }
-    veltrace::SummaryRow summary;
-    log().row(*message, summary);
-    const std::string_view key = veltrace::rowTimeKey(summary);
-    FormAwkResult->selectLineCarryingKey(
-        QByteArray(key.data(), static_cast<qsizetype>(key.size())));
 }
 
 void TFormLog::readMsgContent() {
@@ -100,9 +96,9 @@ void TFormLog::readMsgContent() {
     }
 }
 
-void TFormLog::showMessageContent(std::size_t message) {
+void TFormLog::showMessageContent(veltrace::MessageNumber message) {
     veltrace::MessageContent content;
-    const veltrace::PaneTexts panes = veltrace::readMsgContent(log(), message, content);
+    const veltrace::PaneTexts panes = veltrace::readMsgContent(log(), message.value, content);
     RichEdit1->setPlainText(paneText(panes.top, content));
     RichEdit2->setPlainText(paneText(panes.middle, content));
     RichEdit3->setPlainText(paneText(panes.bottom, content));
@@ -132,18 +128,5 @@ void TFormLog::showBottomPane(bool shown) {
 }
 
 void TFormLog::selectMessageByTimeKey(const QByteArray& key) {
-    veltrace::runGuarded(this, [this, &key] {
-        runLogWork(
-            [this, &key] {
-                const auto row = messageKeys_.firstMessageWithKey(
-                    log(), std::string_view(key.constData(), static_cast<std::size_t>(key.size())));
-                if (!row) {
-                    return;
-                }
-                // A result line chosen is the user's choice of a message.
-                stopFollowing();
-                chooseMessage(*row, false);
-            },
-            [this, key] { selectMessageByTimeKey(key); });
-    });
+    resultLink_->selectMessageByTimeKey(key);
 }

@@ -13,6 +13,7 @@
 #include "app/log_watcher.h"
 #include "app/main_window.h"
 #include "app/message_list_model.h"
+#include "app/result_window_link.h"
 #include "common/text_ops.h"
 #include "gui/busy_cursor.h"
 #include "gui/error_report.h"
@@ -115,7 +116,7 @@ void TFormLog::OpenFile(const QString& path) {
     stopFollowing();
     emit logOpened(path);
     if (log().messageCount() > 0) {
-        selectRowByProgram(0);
+        selectRowByProgram(veltrace::ListRow(0));
         ListBox1Click();
         emit firstMessageShown();
     }
@@ -151,7 +152,7 @@ bool TFormLog::loadLog(const QString& path, bool reload) {
     log_ = std::move(loaded);
     flowLogReplaced();
     logWatcher_->watch(path);
-    messageKeys_.clear();
+    resultLink_->logReplaced();
     shownMessage_.reset();
     declinedReload_.reset();
     goneReported_ = false;

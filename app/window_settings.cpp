@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
@@ -91,11 +90,11 @@ std::optional<QList<int>> plausiblePaneHeights(const QSettings& settings,
 WindowSettings::WindowSettings(const Windows& windows)
     : QObject(windows.formLog.get()), windows_(windows) {
     TFormLog& formLog = *windows_.formLog;
-    if (auto* options = formLog.findChild<QMenu*>("mnuOptions")) {
-        QAction* reset = options->addAction("Reset window layout");
-        reset->setObjectName("mnuResetLayout");
-        connect(reset, &QAction::triggered, this, &WindowSettings::resetLayout);
-    }
+    formLog.commands().add({.name = "mnuResetLayout",
+                            .category = "Options",
+                            .caption = "Reset window layout",
+                            .handler = [this] { resetLayout(); },
+                            .menu = {"mnuOptions"}});
     formLog.installEventFilter(this);
     windows_.formAwkResult->installEventFilter(this);
     if (TFormFlow* flow = flowWindow(formLog)) {

@@ -4,8 +4,15 @@
 
 #include <cstdint>
 #include <new>
+#include <ostream>
 
 namespace veltrace {
+
+void PrintTo(const MessageRecord& record, std::ostream* out) {
+    *out << "{markerLine " << record.markerLine << ", markerOffset " << record.markerOffset
+         << ", summaryOffset " << record.summaryOffset << ", summaryLength " << record.summaryLength
+         << '}';
+}
 
 namespace {
 

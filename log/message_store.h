@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,9 @@ struct MessageRecord {
 
     bool operator==(const MessageRecord&) const = default;
 };
+
+// Writes the record's fields by name, so that a failed comparison of records reads as text.
+void PrintTo(const MessageRecord& record, std::ostream* out);
 
 // The records of a log's messages in 16 bytes each: 32-bit distances from the first message of a
 // group of 256, whose full line and offset the group keeps. Records are kept in chunks that are

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
+#include <QListView>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -62,9 +64,14 @@ public:
         return QString::fromStdString(dir_.write(name, text));
     }
 
-    // The real start-up, with the main window shown and its first events handled.
+    // The real start-up, with the main window shown and its first events handled. Every change
+    // of the message list's model is checked against the rules views rely on.
     std::unique_ptr<Windows> start(const QStringList& arguments = {}) const {
         auto windows = createWindows(programFolder(), arguments);
+        auto* list = windows->formLog->findChild<QListView*>("ListBox1");
+        new QAbstractItemModelTester(list->model(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     windows->formLog.get());
         windows->formLog->show();
         QApplication::processEvents();
         return windows;

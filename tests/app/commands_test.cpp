@@ -29,6 +29,7 @@ private slots:
     void exitAndCloseBoxEndTheProgram();
     void sendMailsTheTopPaneLineByLine();
     void aboutAndRunAwkShowTheirDialogsModally();
+    void aCommandAddedLaterJoinsItsMenuAndAnswersItsKey();
 };
 
 void CommandsTest::f1ShowsTheHelpText() {
@@ -275,6 +276,39 @@ void CommandsTest::aboutAndRunAwkShowTheirDialogsModally() {
     child<QAction>(windows->formLog.get(), "runAwk")->trigger();
     child<QAction>(windows->formLog.get(), "runAwk")->trigger();
     QCOMPARE(shown, QStringList({"TAboutbox", "TFormAwkSelect", "TFormAwkSelect"}));
+}
+
+void CommandsTest::aCommandAddedLaterJoinsItsMenuAndAnswersItsKey() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    TFormLog* form = windows->formLog.get();
+    int runs = 0;
+    QAction* added = form->commands().add({.name = "laterCommand",
+                                           .category = "Options",
+                                           .caption = "Later",
+                                           .hint = "Later|A command added after the window",
+                                           .shortcut = QKeySequence(Qt::CTRL | Qt::Key_K),
+                                           .handler = [&runs] { ++runs; },
+                                           .menu = {"mnuOptions", "laterItem", "&Later"}});
+    QCOMPARE(form->commands().action("laterCommand"), added);
+    QCOMPARE(added->property("category").toString(), QString("Options"));
+    QCOMPARE(added->toolTip(), QString("Later"));
+    QCOMPARE(added->statusTip(), QString("A command added after the window"));
+
+    auto* options = child<QMenu>(form, "mnuOptions");
+    QAction* item = options->actions().constLast();
+    QCOMPARE(item->objectName(), QString("laterItem"));
+    QCOMPARE(item->text(), "&Later\t" + added->shortcut().toString(QKeySequence::NativeText));
+    QVERIFY(item->shortcut().isEmpty());
+
+    form->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), form);
+    QTest::keyClick(form, Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(runs, 1);
+    item->trigger();
+    QCOMPARE(runs, 2);
+    added->setEnabled(false);
+    QVERIFY(!item->isEnabled());
 }
 
 QTEST_MAIN(CommandsTest)

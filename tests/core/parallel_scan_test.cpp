@@ -210,5 +210,11 @@ TEST(MessageStore, KeepsEveryRecordExactlyInSixteenBytesOrAside) {
     }
 }
 
+// A failed comparison of records names their fields rather than dumping their bytes.
+TEST(MessageStore, RecordsPrintAsText) {
+    EXPECT_EQ(::testing::PrintToString(MessageRecord{3, 120, 160, 42}),
+              "{markerLine 3, markerOffset 120, summaryOffset 160, summaryLength 42}");
+}
+
 }  // namespace
 }  // namespace veltrace

@@ -43,6 +43,9 @@ private slots:
     void init() {
         watchdog_ = std::make_unique<ModalWatchdog>();
         window_ = std::make_unique<TFormAwkResult>();
+        // Every change of the lines' model is checked against the rules views rely on.
+        new QAbstractItemModelTester(
+            list()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, window_.get());
         dialog_ = std::make_unique<TFormAwkSelect>(program_.path(), window_.get());
         dialog_->findChild<QLabel*>("Label2")->setText(outputPath());
     }
