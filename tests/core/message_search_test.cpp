@@ -326,6 +326,9 @@ TEST_P(MessageSearchTest, BlockSearchAgreesWithALineByLineSearchOverRandomLogs) 
         {"DISCX|a\\.?c", true, true},
         {"(?<=x)DISC\\w", true, true},
         {"b \\(=\\d\\)", true, true},
+        {"\xC4"
+         "b\\b",
+         false, true},
     };
     std::mt19937 random(1205);
     std::vector<std::size_t> matchedPerPattern(std::size(patterns));
