@@ -1,5 +1,7 @@
 #include "log/text_matcher.h"
 
+#include "log/required_literal.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -25,6 +27,13 @@ constexpr std::array<unsigned char, 256> makeFoldTable() {
 }
 
 constexpr std::array<unsigned char, 256> kFold = makeFoldTable();
+
+std::string foldedText(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+    }
+    return text;
+}
 
 // The other case of a folded byte (its capital letter), or the byte itself.
 unsigned char capitalOf(unsigned char folded) {
@@ -359,20 +368,22 @@ TextMatcher::TextMatcher(const SearchPattern& pattern, ByteScan scan)
         pcre2_set_callout(e.context, &Expression::callout, &e);
         e.stack = pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr);
         pcre2_jit_stack_assign(e.context, nullptr, e.stack);
-        // The needed byte in either case: a superset of the lines that can match, whatever
-        // parts of the expression ignore case.
-        if (const auto needed = e.neededByte()) {
+        // Only lines that hold the text every match needs go to PCRE2: a run of plain
+        // characters read from the expression (as it stands, or in either case when case does
+        // not matter), else the one byte PCRE2 knows every match needs, in either case since
+        // parts of the expression may ignore case.
+        const std::string literal = requiredLiteral(pattern.text);
+        const auto needed = e.neededByte();
+        if (literal.size() > (needed ? 1u : 0u)) {
+            key_.exact = pattern.matchCase;
+            key_.folded = key_.exact ? literal : foldedText(literal);
+        } else if (needed) {
             key_.folded.assign(1, static_cast<char>(*needed));
             key_.exact = false;
         }
     } else {
-        key_.folded = pattern.text;
         key_.exact = pattern.matchCase;
-        if (!key_.exact) {
-            for (char& c : key_.folded) {
-                c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
-            }
-        }
+        key_.folded = key_.exact ? pattern.text : foldedText(pattern.text);
         // A line holds no line end and no NUL, and Pos finds no empty text.
         neverMatches_ = key_.folded.empty() || key_.folded.find_first_of(std::string_view(
                                                    "\r\n\0", 3)) != std::string::npos;

@@ -283,6 +283,9 @@ TEST_P(MessageSearchTest, BlockSearchAgreesWithALineByLineSearchOverRandomLogs) 
         // Marker lines that hold what the patterns look for, which must never count.
         "=BITM=== ab cd ok",
         " BITM x (=1) ab",
+        "DISCX ac",
+        "xDISCONNECT a.c",
+        "abbc DISCAB",
     };
     const std::string_view ends[] = {"\r\n", "\n", "\r", "\r\n"};
     const SearchPattern patterns[] = {
@@ -312,6 +315,20 @@ TEST_P(MessageSearchTest, BlockSearchAgreesWithALineByLineSearchOverRandomLogs) 
         {"a(?=.?$)", false, true},
         {"(?=\\S*b)", true, true},
         {"=\\d\\W*$", true, true},
+        // Expressions with a run of plain characters every match holds, and forms whose
+        // last character is optional or repeated, or whose case or meaning is changed.
+        {"DISC[A-Z]+ECT", true, true},
+        {"disc[a-z]+", false, true},
+        {"DISCX?", true, true},
+        {"ab*c", true, true},
+        {"a\\.c", true, true},
+        {"(?i)disc", true, true},
+        {"DISCX|a\\.?c", true, true},
+        {"(?<=x)DISC\\w", true, true},
+        {"b \\(=\\d\\)", true, true},
+        {"\xC4"
+         "b\\b",
+         false, true},
     };
     std::mt19937 random(1205);
     std::vector<std::size_t> matchedPerPattern(std::size(patterns));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -132,9 +133,27 @@ void checkPanes(const LogIndex& log, const std::vector<std::string_view>& lines)
 // anchors, inline options and classes that could cross a line end. The input picks two of
 // them, and one is built around a byte taken from it.
 constexpr std::string_view kExpressions[] = {
-    "^.?$",       "(?=\\S*=)",        "(?<=\\s)\\(", "(?<![\\s\\S])\\w", "\\w(?!\\s)",
-    "(?-m)^ \\d", "(?-m)\\S$",        "(?s)=.B",     "[^x]{3}$",         "\\Aa|b\\z",
-    "(?m)^$",     "a(?=[\\s\\S]{2})", "\\W\\Z",      "(?i)(?<=b)i",      "\\d[^\\d]*\\|",
+    "^.?$",
+    "(?=\\S*=)",
+    "(?<=\\s)\\(",
+    "(?<![\\s\\S])\\w",
+    "\\w(?!\\s)",
+    "(?-m)^ \\d",
+    "(?-m)\\S$",
+    "(?s)=.B",
+    "[^x]{3}$",
+    "\\Aa|b\\z",
+    "(?m)^$",
+    "a(?=[\\s\\S]{2})",
+    "\\W\\Z",
+    "(?i)(?<=b)i",
+    "\\d[^\\d]*\\|",
+    // A run of plain characters that every match holds, next to quantifiers and alternatives.
+    "BITM=?",
+    "=B*I",
+    "\\(=\\d",
+    "BITM|x\\.",
+    "(?<=\\s)ab\\S+",
 };
 
 // The patterns searched: a few fixed ones, expressions the input picks and one taken from it.
@@ -149,8 +168,19 @@ std::vector<SearchPattern> searchPatterns(std::string_view input) {
         std::snprintf(behind, sizeof behind, "\\x%02x", static_cast<unsigned char>(taken[0]));
     }
     const std::string around = std::string("(?<=") + behind + ")\\S(?!\\s)";
-    return {{"(=", true, false},    {"bitm", false, false}, {pick(0), true, true},
-            {pick(2), false, true}, {around, true, true},   {taken, false, false}};
+    std::vector<SearchPattern> patterns = {{"(=", true, false},   {"bitm", false, false},
+                                           {pick(0), true, true}, {pick(2), false, true},
+                                           {around, true, true},  {taken, false, false}};
+    // The taken bytes as an expression, each escaped, the last one optional.
+    if (!taken.empty()) {
+        std::string quoted;
+        for (const char c : taken) {
+            quoted += std::isalnum(static_cast<unsigned char>(c)) ? "" : "\\";
+            quoted += c;
+        }
+        patterns.push_back({quoted + "?", false, true});
+    }
+    return patterns;
 }
 
 // Every pattern searched while one load reads the log, as the viewer searches while it loads.
