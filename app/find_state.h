@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "log/message_hits.h"
 #include "log/positions.h"
@@ -14,4 +15,6 @@ struct FindState {
     std::unique_ptr<veltrace::TextMatcher> matcher;
     std::optional<veltrace::MessageNumber> message;
     veltrace::MessageHit hit{};
+    // The messages this search went to, ascending: the overview strip's ticks.
+    std::vector<std::size_t> found;
 };

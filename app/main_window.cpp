@@ -133,6 +133,7 @@ TFormLog::TFormLog(QWidget* parent)
     createFollowing();
     createFlow();
     createStatistics();
+    createOverview();
 }
 
 TFormLog::~TFormLog() = default;
@@ -298,6 +299,7 @@ void TFormLog::resetLayout() {
     if (ToolBar1->isHidden()) {
         mnuToolBarVisibleClick();
     }
+    commands_.action("mnuOverview")->setChecked(true);
 }
 
 bool TFormLog::restoreRememberedGeometry(const QByteArray& geometry) {

@@ -23,6 +23,7 @@ class ColumnHeading;
 class FilterBar;
 class GoToController;
 class ResultWindowLink;
+class OverviewStrip;
 struct FindState;
 class MessageFilter;
 class LogWatcher;
@@ -148,6 +149,11 @@ private:
     // The statistics window and its links with the list.
     void createStatistics();
     void showStatisticsExecute();
+    // The overview strip beside the list, in main_window_overview.cpp.
+    void createOverview();
+    void showOverview(bool shown);
+    void updateOverviewRows();
+    void updateOverviewBand();
     // Following the open log while it changes on disk.
     void createFollowing();
     // The file may have changed, or a read of it failed (readFailed): the change is acted on
@@ -192,6 +198,7 @@ private:
     TFormAwkResult* FormAwkResult = nullptr;
     TFormFlow* FormFlow = nullptr;
     TFormStatistics* FormStatistics = nullptr;
+    OverviewStrip* overview_ = nullptr;
 
     std::unique_ptr<veltrace::LogIndex> log_;
     MessageFilter* messageFilter_;

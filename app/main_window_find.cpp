@@ -75,6 +75,7 @@ void TFormLog::showNextHit(bool down, QWidget* owner) {
         state.matcher = std::make_unique<veltrace::TextMatcher>(pattern);
         state.pattern = pattern;
         state.message.reset();
+        state.found.clear();
     }
     const auto current = selectedMessage() ? selectedMessage() : shownMessage_;
     if (!current) {
@@ -133,6 +134,11 @@ void TFormLog::showNextHit(bool down, QWidget* owner) {
     stopFollowing();
     state.message = veltrace::MessageNumber(message);
     state.hit = target.value_or(veltrace::MessageHit{});
+    if (const auto at = std::lower_bound(state.found.begin(), state.found.end(), message);
+        at == state.found.end() || *at != message) {
+        state.found.insert(at, message);
+        updateOverviewRows();
+    }
     if (selectedMessage() != veltrace::MessageNumber(message)) {
         chooseMessage(veltrace::MessageNumber(message), Chooser::User);
     }
@@ -245,6 +251,8 @@ void TFormLog::clearFilter() {
 
 void TFormLog::logReplaced() {
     findState_->message.reset();
+    findState_->found.clear();
+    updateOverviewRows();
     filterBar_->hide();
 }
 

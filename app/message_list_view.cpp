@@ -1,6 +1,7 @@
 #include "app/message_list_view.h"
 
 #include <QPainter>
+#include <QScrollBar>
 
 QItemSelectionModel::SelectionFlags MessageListView::selectionCommand(const QModelIndex& index,
                                                                       const QEvent* event) const {
@@ -28,4 +29,39 @@ void MessageListView::paintEvent(QPaintEvent* event) {
     painter.setPen(palette().color(QPalette::PlaceholderText));
     painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, notice_);
+}
+
+void MessageListView::setSideWidget(QWidget* widget) {
+    sideWidget_ = widget;
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &MessageListView::placeSideWidget);
+    showSideWidget(true);
+}
+
+void MessageListView::showSideWidget(bool shown) {
+    sideWidgetWanted_ = shown;
+    placeSideWidget();
+}
+
+void MessageListView::updateGeometries() {
+    QListView::updateGeometries();
+    placeSideWidget();
+}
+
+void MessageListView::placeSideWidget() {
+    if (sideWidget_ == nullptr) {
+        return;
+    }
+    // A list that fits in view needs no overview; there the rows keep their whole width, which
+    // the designed window gives exactly the row's width.
+    const bool shown = sideWidgetWanted_ && verticalScrollBar()->maximum() > 0;
+    const int margin = shown ? sideWidget_->width() : 0;
+    if (viewportMargins().right() != margin) {
+        setViewportMargins(0, 0, margin, 0);
+    }
+    sideWidget_->setVisible(shown);
+    if (shown) {
+        const QRect rows = viewport()->geometry();
+        sideWidget_->setGeometry(rows.right() + 1, rows.top(), sideWidget_->width(), rows.height());
+    }
 }

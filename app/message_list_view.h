@@ -14,11 +14,22 @@ public:
     void setNotice(const QString& notice);
     const QString& notice() const { return notice_; }
 
+    // A narrow widget that stands between the rows and the vertical scroll bar, the height of
+    // the rows, while the rows scroll up and down; the rows give up its width while it shows.
+    void setSideWidget(QWidget* widget);
+    void showSideWidget(bool shown);
+    bool sideWidgetWanted() const { return sideWidgetWanted_; }
+
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
     void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
 
 private:
     QString notice_;
+    void placeSideWidget();
+
+    QWidget* sideWidget_ = nullptr;
+    bool sideWidgetWanted_ = false;
 };

@@ -136,6 +136,12 @@ void WindowSettings::restore() {
         }
     }
 
+    if (!settings.value("FormLog/overviewVisible", true).toBool()) {
+        if (auto* toggle = formLog.findChild<QAction*>("mnuOverview")) {
+            toggle->setChecked(false);
+        }
+    }
+
     TFormAwkResult& result = *windows_.formAwkResult;
     result.restoreRememberedGeometry(settings.value("FormAwkResult/geometry").toByteArray());
     result.setSaveFolder(settings.value("folders/save").toString());
@@ -173,6 +179,9 @@ void WindowSettings::save() const {
     settings.setValue("FormLog/bottomPaneHeight", splitter->paneHeight(bottomPane(formLog)));
     settings.setValue("FormLog/toolBarVisible",
                       !formLog.findChild<QToolBar*>("ToolBar1")->isHidden());
+    if (const auto* overview = formLog.findChild<QAction*>("mnuOverview")) {
+        settings.setValue("FormLog/overviewVisible", overview->isChecked());
+    }
 
     // A window never shown in this run keeps the place the settings hold.
     if (resultWindowShown_) {

@@ -1,0 +1,68 @@
+// The overview strip beside the message list and its links with the list and Find.
+#include <QAction>
+#include <QListView>
+#include <QScrollBar>
+
+#include "app/find_state.h"
+#include "app/main_window.h"
+#include "app/message_list_model.h"
+#include "app/message_list_view.h"
+#include "gui/message_filter.h"
+#include "overview/overview_strip.h"
+
+void TFormLog::createOverview() {
+    overview_ = new OverviewStrip(ListBox1);
+    static_cast<MessageListView*>(ListBox1)->setSideWidget(overview_);
+    connect(listModel_, &QAbstractItemModel::modelReset, this, &TFormLog::updateOverviewRows);
+    connect(listModel_, &QAbstractItemModel::rowsInserted, this, &TFormLog::updateOverviewRows);
+    connect(listModel_, &QAbstractItemModel::rowsRemoved, this, &TFormLog::updateOverviewRows);
+    connect(listModel_, &QAbstractItemModel::layoutChanged, this, &TFormLog::updateOverviewRows);
+    connect(ListBox1->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &TFormLog::updateOverviewBand);
+    connect(ListBox1->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &TFormLog::updateOverviewBand);
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const auto row = selectedRow();
+        overview_->setSelectedRow(row ? std::optional(row->value) : std::nullopt);
+    });
+    connect(overview_, &OverviewStrip::rowChosen, this, [this](std::size_t row) {
+        // Looking elsewhere in the log ends following its end, as scrolling the list does.
+        stopFollowing();
+        ListBox1->scrollTo(listModel_->index(static_cast<int>(row)),
+                           QAbstractItemView::PositionAtCenter);
+    });
+    updateOverviewRows();
+}
+
+void TFormLog::showOverview(bool shown) {
+    static_cast<MessageListView*>(ListBox1)->showSideWidget(shown);
+    alignHeading();
+}
+
+void TFormLog::updateOverviewRows() {
+    // The matches Find has gone to are messages; the strip draws the rows that show them.
+    std::vector<std::size_t> matchRows;
+    matchRows.reserve(findState_->found.size());
+    for (const std::size_t message : findState_->found) {
+        if (const auto row = messageFilter_->rowOf(message)) {
+            matchRows.push_back(*row);
+        }
+    }
+    overview_->setRows(messageFilter_->count(), std::move(matchRows));
+    const auto row = selectedRow();
+    overview_->setSelectedRow(row ? std::optional(row->value) : std::nullopt);
+    updateOverviewBand();
+}
+
+void TFormLog::updateOverviewBand() {
+    const int rows = listModel_->rowCount();
+    if (rows == 0) {
+        overview_->setVisibleRows(0, 0);
+        return;
+    }
+    const QRect area = ListBox1->viewport()->rect();
+    const QModelIndex first = ListBox1->indexAt(QPoint(0, area.top()));
+    const QModelIndex last = ListBox1->indexAt(QPoint(0, area.bottom()));
+    overview_->setVisibleRows(first.isValid() ? static_cast<std::size_t>(first.row()) : 0,
+                              static_cast<std::size_t>(last.isValid() ? last.row() : rows - 1));
+}

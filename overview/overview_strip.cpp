@@ -1,0 +1,100 @@
+#include "overview/overview_strip.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+const QColor kMatchColour(0xff, 0x8c, 0x00);
+const QColor kSelectedColour(0x00, 0x00, 0xc0);
+
+}  // namespace
+
+OverviewStrip::OverviewStrip(QWidget* parent) : QWidget(parent) {
+    setObjectName("Overview");
+    setFixedWidth(kWidth);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void OverviewStrip::setRows(std::size_t rowCount, std::vector<std::size_t> matchRows) {
+    rowCount_ = rowCount;
+    matchRows_ = std::move(matchRows);
+    rebuild();
+}
+
+void OverviewStrip::setRowColour(veltrace::OverviewBuckets::RowColour colourOf) {
+    colourOf_ = std::move(colourOf);
+    rebuild();
+}
+
+void OverviewStrip::setVisibleRows(std::size_t first, std::size_t last) {
+    if (first != firstVisible_ || last != lastVisible_) {
+        firstVisible_ = first;
+        lastVisible_ = last;
+        update();
+    }
+}
+
+void OverviewStrip::setSelectedRow(std::optional<std::size_t> row) {
+    if (row != selectedRow_) {
+        selectedRow_ = row;
+        update();
+    }
+}
+
+void OverviewStrip::rebuild() {
+    buckets_.rebuild(rowCount_, height(), matchRows_, colourOf_);
+    update();
+}
+
+void OverviewStrip::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (height() != buckets_.height()) {
+        rebuild();
+    }
+}
+
+void OverviewStrip::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().color(QPalette::Button));
+    if (buckets_.rowCount() == 0 || buckets_.height() == 0) {
+        return;
+    }
+    const int top = std::max(event->rect().top(), 0);
+    const int bottom = std::min(event->rect().bottom(), buckets_.height() - 1);
+    const int lastVisible = buckets_.pixelOf(std::min(lastVisible_, buckets_.rowCount() - 1));
+    const int firstVisible = buckets_.pixelOf(std::min(firstVisible_, buckets_.rowCount() - 1));
+    painter.fillRect(QRect(0, firstVisible, width(), lastVisible - firstVisible + 1),
+                     palette().color(QPalette::Mid));
+    for (int y = top; y <= bottom; ++y) {
+        if (const auto colour = buckets_.colourAt(y)) {
+            painter.fillRect(QRect(0, y, width() / 2, 1), QColor::fromRgb(*colour));
+        }
+        if (buckets_.matchedAt(y)) {
+            painter.fillRect(QRect(width() / 2, y, width() - width() / 2, 1), kMatchColour);
+        }
+    }
+    if (selectedRow_ && *selectedRow_ < buckets_.rowCount()) {
+        painter.fillRect(QRect(0, buckets_.pixelOf(*selectedRow_) - 1, width(), 3),
+                         kSelectedColour);
+    }
+}
+
+void OverviewStrip::choose(int y) {
+    if (const auto row = buckets_.rowAt(y)) {
+        emit rowChosen(*row);
+    }
+}
+
+void OverviewStrip::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        choose(event->position().toPoint().y());
+    }
+}
+
+void OverviewStrip::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons().testFlag(Qt::LeftButton)) {
+        choose(event->position().toPoint().y());
+    }
+}
