@@ -7,6 +7,7 @@ namespace {
 
 const QColor kMatchColour(0xff, 0x8c, 0x00);
 const QColor kSelectedColour(0x00, 0x00, 0xc0);
+constexpr int kLeastBandHeight = 4;
 
 }  // namespace
 
@@ -65,8 +66,10 @@ void OverviewStrip::paintEvent(QPaintEvent* event) {
     const int bottom = std::min(event->rect().bottom(), buckets_.height() - 1);
     const int lastVisible = buckets_.pixelOf(std::min(lastVisible_, buckets_.rowCount() - 1));
     const int firstVisible = buckets_.pixelOf(std::min(firstVisible_, buckets_.rowCount() - 1));
-    painter.fillRect(QRect(0, firstVisible, width(), lastVisible - firstVisible + 1),
-                     palette().color(QPalette::Mid));
+    // In a long list the rows in view share a pixel row; the band stays wide enough to see.
+    painter.fillRect(
+        QRect(0, firstVisible, width(), std::max(lastVisible - firstVisible + 1, kLeastBandHeight)),
+        palette().color(QPalette::Mid));
     for (int y = top; y <= bottom; ++y) {
         if (const auto colour = buckets_.colourAt(y)) {
             painter.fillRect(QRect(0, y, width() / 2, 1), QColor::fromRgb(*colour));
