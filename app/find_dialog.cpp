@@ -18,6 +18,7 @@ TFindDialog::TFindDialog(QWidget* parent)
       findText_(new QLineEdit(this)),
       matchCase_(new QCheckBox("Match &case", this)),
       regularExpression_(new QCheckBox("&Regular expression", this)),
+      query_(new QCheckBox("&Query", this)),
       up_(new QRadioButton("&Up")),
       down_(new QRadioButton("&Down")) {
     setObjectName("FindDialog1");
@@ -26,6 +27,9 @@ TFindDialog::TFindDialog(QWidget* parent)
     findText_->setObjectName("FindText");
     matchCase_->setObjectName("MatchCase");
     regularExpression_->setObjectName("RegularExpression");
+    query_->setObjectName("Query");
+    // A query has its own regular expressions, between slashes.
+    connect(query_, &QCheckBox::toggled, regularExpression_, &QCheckBox::setDisabled);
     up_->setObjectName("DirectionUp");
     down_->setObjectName("DirectionDown");
     down_->setChecked(true);
@@ -51,6 +55,7 @@ TFindDialog::TFindDialog(QWidget* parent)
     auto* options = new QVBoxLayout;
     options->addWidget(matchCase_);
     options->addWidget(regularExpression_);
+    options->addWidget(query_);
     layout->addLayout(options, 1, 0);
     layout->addWidget(direction, 1, 1);
     layout->addWidget(buttons, 0, 2, 2, 1);
@@ -60,6 +65,10 @@ TFindDialog::TFindDialog(QWidget* parent)
 veltrace::SearchPattern TFindDialog::pattern() const {
     return {veltrace::searchTextToLatin1(findText_->text()), matchCase_->isChecked(),
             regularExpression_->isChecked()};
+}
+
+bool TFindDialog::query() const {
+    return query_->isChecked();
 }
 
 bool TFindDialog::searchesDown() const {

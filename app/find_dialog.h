@@ -8,8 +8,8 @@ class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 
-// The small modeless find dialog: a text, a case option, a regular expression option and a
-// direction, preset to down.
+// The small modeless find dialog: a text, a case option, a regular expression or query option
+// and a direction, preset to down.
 class TFindDialog : public QDialog {
     Q_OBJECT
 public:
@@ -17,6 +17,8 @@ public:
 
     // What the fields ask for, the text as Latin-1 bytes.
     veltrace::SearchPattern pattern() const;
+    // Whether the text is a query over whole messages rather than a text to find.
+    bool query() const;
     bool searchesDown() const;
     // Puts the keyboard focus in the text field with its text selected.
     void focusText();
@@ -28,6 +30,7 @@ private:
     QLineEdit* findText_;
     QCheckBox* matchCase_;
     QCheckBox* regularExpression_;
+    QCheckBox* query_;
     QRadioButton* up_;
     QRadioButton* down_;
 };

@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <QtTest>
 #include <fstream>
@@ -45,6 +46,7 @@ public:
         QTRY_VERIFY_WITH_TIMEOUT(stats->counting().complete(), kCountTimeout);
     }
     void filterList(const QString& text) {
+        child<QRadioButton>(formLog, "FilterPlainText")->setChecked(true);
         child<QAction>(formLog, "FilterMessages1")->trigger();
         auto* field = child<QLineEdit>(formLog, "FilterText");
         field->setText(text);
