@@ -155,6 +155,27 @@ void FilterBar::open() {
     text_->selectAll();
 }
 
+void FilterBar::addQueryTerm(const QString& term) {
+    QString text = term;
+    // A cleared filter leaves its text in the hidden bar; it is no longer part of the filter.
+    if (!isHidden() && query_->isChecked() && queryError_.isEmpty() &&
+        !text_->text().trimmed().isEmpty()) {
+        const QString shown = text_->text().trimmed();
+        // The term narrows the whole query, not the last operand of an OR.
+        const bool alternatives =
+            veltrace::parseQuery(veltrace::searchTextToLatin1(shown)).rootNode().kind ==
+            veltrace::QueryNode::Kind::Or;
+        text = (alternatives ? '(' + shown + ')' : shown) + ' ' + term;
+    }
+    text_->setText(text);
+    show();
+    if (query_->isChecked()) {
+        emit applied();
+    } else {
+        query_->setChecked(true);  // the change of mode applies the bar
+    }
+}
+
 void FilterBar::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         emit cleared();

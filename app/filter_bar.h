@@ -27,6 +27,9 @@ public:
     const QString& queryError() const { return queryError_; }
     // Shows the bar with the keyboard focus in its text field.
     void open();
+    // Narrows the filter by a query term and applies it: the term is added to a valid query the
+    // open bar shows, or replaces what the bar shows otherwise.
+    void addQueryTerm(const QString& term);
 
 signals:
     // Enter in the bar, or a changed option while there is a text: the bar asks to be applied.
