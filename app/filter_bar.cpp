@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStyle>
@@ -21,6 +22,7 @@ constexpr const char* kModeKey = "Filter/Mode";
 constexpr const char* kPlainMode = "plain";
 constexpr const char* kExpressionMode = "regex";
 constexpr const char* kQueryMode = "query";
+constexpr const char* kHistoryKey = "Filter/History";
 
 }  // namespace
 
@@ -30,7 +32,9 @@ FilterBar::FilterBar(QWidget* parent)
       matchCase_(new QCheckBox("Match case", this)),
       plainText_(new QRadioButton("Plain text", this)),
       regularExpression_(new QRadioButton("Regular expression", this)),
-      query_(new QRadioButton("Query", this)) {
+      query_(new QRadioButton("Query", this)),
+      history_(kHistoryKey),
+      historyMenu_(new QMenu(this)) {
     setObjectName("FilterBar");
     text_->setObjectName("FilterText");
     text_->setPlaceholderText("Show only the messages that match; Enter applies");
@@ -43,11 +47,16 @@ FilterBar::FilterBar(QWidget* parent)
         modes->addButton(mode);
     }
     // A new user starts with the query, which also finds a plain word.
-    const QString mode = QSettings().value(kModeKey, kQueryMode).toString();
-    (mode == kPlainMode        ? plainText_
-     : mode == kExpressionMode ? regularExpression_
-                               : query_)
-        ->setChecked(true);
+    modeButton(QSettings().value(kModeKey, kQueryMode).toString())->setChecked(true);
+
+    auto* pastPatterns = new QToolButton(this);
+    pastPatterns->setObjectName("FilterHistory");
+    pastPatterns->setArrowType(Qt::DownArrow);
+    pastPatterns->setToolTip("The filters used last");
+    pastPatterns->setPopupMode(QToolButton::InstantPopup);
+    pastPatterns->setMenu(historyMenu_);
+    historyMenu_->setObjectName("FilterHistoryMenu");
+    connect(historyMenu_, &QMenu::aboutToShow, this, &FilterBar::listHistory);
 
     auto* close = new QToolButton(this);
     close->setObjectName("FilterClose");
@@ -62,6 +71,7 @@ FilterBar::FilterBar(QWidget* parent)
     label->setBuddy(text_);
     layout->addWidget(label);
     layout->addWidget(text_, 1);
+    layout->addWidget(pastPatterns);
     layout->addWidget(matchCase_);
     layout->addWidget(plainText_);
     layout->addWidget(regularExpression_);
@@ -87,7 +97,36 @@ FilterPattern FilterBar::pattern() const {
             query_->isChecked()};
 }
 
+QRadioButton* FilterBar::modeButton(const QString& mode) const {
+    return mode == kPlainMode ? plainText_ : mode == kExpressionMode ? regularExpression_ : query_;
+}
+
+QString FilterBar::modeName() const {
+    return plainText_->isChecked()           ? kPlainMode
+           : regularExpression_->isChecked() ? kExpressionMode
+                                             : kQueryMode;
+}
+
+void FilterBar::listHistory() {
+    historyMenu_->clear();
+    for (const PastPattern& past : history_.entries()) {
+        const QString mode = modeButton(past.mode)->text();
+        QAction* action = historyMenu_->addAction(QString("%1\t%2").arg(past.text, mode));
+        connect(action, &QAction::triggered, this,
+                [this, past] { applyShown(past.text, modeButton(past.mode)); });
+    }
+    if (history_.entries().isEmpty()) {
+        historyMenu_->addAction("No filter used yet")->setEnabled(false);
+    }
+}
+
 void FilterBar::setApplied(const FilterPattern& pattern) {
+    if (!pattern.search.text.empty()) {
+        history_.add({veltrace::fromLatin1(pattern.search.text), pattern.query ? kQueryMode
+                                                                 : pattern.search.regularExpression
+                                                                     ? kExpressionMode
+                                                                     : kPlainMode});
+    }
     applied_ = pattern;
     showState();
 }
@@ -98,9 +137,7 @@ void FilterBar::textChanged() {
 }
 
 void FilterBar::modeChanged() {
-    QSettings().setValue(kModeKey, plainText_->isChecked()           ? kPlainMode
-                                   : regularExpression_->isChecked() ? kExpressionMode
-                                                                     : kQueryMode);
+    QSettings().setValue(kModeKey, modeName());
     checkQuery();
     showState();
     optionChanged();
@@ -167,12 +204,16 @@ void FilterBar::addQueryTerm(const QString& term) {
             veltrace::QueryNode::Kind::Or;
         text = (alternatives ? '(' + shown + ')' : shown) + ' ' + term;
     }
+    applyShown(text, query_);
+}
+
+void FilterBar::applyShown(const QString& text, QRadioButton* mode) {
     text_->setText(text);
     show();
-    if (query_->isChecked()) {
+    if (mode->isChecked()) {
         emit applied();
     } else {
-        query_->setChecked(true);  // the change of mode applies the bar
+        mode->setChecked(true);  // the change of mode applies the bar
     }
 }
 

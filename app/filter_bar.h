@@ -3,9 +3,11 @@
 #include <QWidget>
 
 #include "app/list_filter.h"
+#include "app/pattern_history.h"
 
 class QCheckBox;
 class QLineEdit;
+class QMenu;
 class QRadioButton;
 
 // The bar above the column heading that filters the message list: a text taken plainly, as a
@@ -47,6 +49,11 @@ private:
     void modeChanged();
     void checkQuery();
     void showState();
+    // Shows text in the mode of the button and applies it.
+    void applyShown(const QString& text, QRadioButton* mode);
+    QRadioButton* modeButton(const QString& mode) const;
+    QString modeName() const;
+    void listHistory();
 
     QLineEdit* text_;
     QCheckBox* matchCase_;
@@ -56,4 +63,6 @@ private:
     FilterPattern applied_;
     bool unapplied_ = false;
     QString queryError_;
+    PatternHistory history_;
+    QMenu* historyMenu_;
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -63,6 +64,7 @@ private slots:
     void wrapNoteGoesWithTheNextChoice();
     void queriesKeepWhatTheCommandLineFinds();
     void anInvalidQueryIsRedAndSaysWhere();
+    void pastFiltersAreOfferedWithTheirMode();
 };
 
 void FilterBarTest::optionsAndEnterApplyWhatTheBarShows() {
@@ -246,6 +248,48 @@ void FilterBarTest::anInvalidQueryIsRedAndSaysWhere() {
     // The mode chosen is the one the next window starts with.
     FilterBar next;
     QVERIFY(child<QRadioButton>(&next, "FilterPlainText")->isChecked());
+}
+
+void FilterBarTest::pastFiltersAreOfferedWithTheirMode() {
+    FilterFixture f;
+    QTRY_COMPARE(f.rows(), 3);
+    f.type("alerting");
+    QTest::keyClick(f.text, Qt::Key_Return);
+    child<QRadioButton>(f.form, "FilterPlainText")->click();
+    f.type("SAPI    | 0");
+    QTest::keyClick(f.text, Qt::Key_Return);
+    QCOMPARE(f.rows(), 2);
+    f.type("alerting");
+    QTest::keyClick(f.text, Qt::Key_Return);
+
+    // A bar of the next run offers each once, the newest first, and applies one in its mode.
+    FilterBar next;
+    auto* menu = child<QMenu>(&next, "FilterHistoryMenu");
+    emit menu->aboutToShow();
+    QStringList offered;
+    for (const QAction* action : menu->actions()) {
+        offered << action->text();
+    }
+    QCOMPARE(offered,
+             (QStringList{"alerting\tPlain text", "SAPI    | 0\tPlain text", "alerting\tQuery"}));
+    f.type("SAPI");
+    auto* menuOfTheWindow = child<QMenu>(f.form, "FilterHistoryMenu");
+    emit menuOfTheWindow->aboutToShow();
+    menuOfTheWindow->actions().at(2)->trigger();
+    QVERIFY(child<QRadioButton>(f.form, "FilterQuery")->isChecked());
+    QCOMPARE(f.text->text(), QString("alerting"));
+    QCOMPARE(f.rows(), 1);
+    QVERIFY(!f.bar->showsUnappliedText());
+
+    // Only the last twenty are kept.
+    PatternHistory history("Filter/History");
+    for (int k = 0; k < 25; ++k) {
+        history.add({QString::number(k), "query"});
+    }
+    const PatternHistory reread("Filter/History");
+    QCOMPARE(reread.entries().size(), PatternHistory::kKept);
+    QCOMPARE(reread.entries().front().text, QString("24"));
+    QCOMPARE(reread.entries().back().text, QString("5"));
 }
 
 QTEST_MAIN(FilterBarTest)
