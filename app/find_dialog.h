@@ -2,14 +2,16 @@
 
 #include <QDialog>
 
+#include "app/pattern_history.h"
 #include "log/text_matcher.h"
 
 class QCheckBox;
 class QLineEdit;
+class QMenu;
 class QRadioButton;
 
 // The small modeless find dialog: a text, a case option, a regular expression or query option
-// and a direction, preset to down.
+// and a direction, preset to down. The texts looked for last are offered again, across runs.
 class TFindDialog : public QDialog {
     Q_OBJECT
 public:
@@ -27,10 +29,15 @@ signals:
     void findNext();
 
 private:
+    void remember();
+    void listHistory();
+
     QLineEdit* findText_;
     QCheckBox* matchCase_;
     QCheckBox* regularExpression_;
     QCheckBox* query_;
     QRadioButton* up_;
     QRadioButton* down_;
+    PatternHistory history_;
+    QMenu* historyMenu_;
 };

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include "app/find_dialog.h"
 #include "app_test_support.h"
 #include "gui/message_filter.h"
 #include "scripting/result_window.h"
@@ -104,6 +106,7 @@ private slots:
     void findNextVisitsEveryMatchInOrderAndWrapsOnce();
     void findReportsNoMatchAndInvalidExpressions();
     void findWithAQueryGoesFromMessageToMessage();
+    void findOffersWhatWasLookedForWithItsMode();
     void filterShowsOnlyMatchingMessagesAndKeepsTheChoice();
     void goToTakesATimePrefixOrAMessageNumber();
     void aResultLineOfAFilteredOutMessageShowsItOutsideTheList();
@@ -206,6 +209,40 @@ void FindTest::findWithAQueryGoesFromMessageToMessage() {
     QVERIFY2(boxes[1].text.startsWith("Invalid query: ')' expected at offset 10"),
              qPrintable(boxes[1].text));
     QCOMPARE(f.place(), filtered);
+}
+
+void FindTest::findOffersWhatWasLookedForWithItsMode() {
+    FindFixture f;
+    f.setFindText("SETUP");
+    f.findNextButton();
+    f.setFindText("S.TUP", true);
+    f.findNextButton();
+    f.setFindText("from:NT hello");
+    auto* query = child<QCheckBox>(f.form, "Query");
+    query->setChecked(true);
+    f.findNextButton();
+    f.setFindText("SETUP");
+    query->setChecked(false);
+    f.findNextButton();
+
+    TFindDialog next;
+    auto* menu = child<QMenu>(&next, "FindHistoryMenu");
+    emit menu->aboutToShow();
+    QStringList offered;
+    for (const QAction* action : menu->actions().mid(0, 3)) {
+        offered << action->text();
+    }
+    QCOMPARE(offered, (QStringList{"SETUP\tPlain text", "from:NT hello\tQuery",
+                                   "S.TUP\tRegular expression"}));
+    // Choosing one sets the text and its mode.
+    auto* ownMenu = child<QMenu>(f.form, "FindHistoryMenu");
+    emit ownMenu->aboutToShow();
+    ownMenu->actions().at(1)->trigger();
+    QCOMPARE(child<QLineEdit>(f.form, "FindText")->text(), QString("from:NT hello"));
+    QVERIFY(query->isChecked());
+    ownMenu->actions().at(2)->trigger();
+    QVERIFY(!query->isChecked());
+    QVERIFY(child<QCheckBox>(f.form, "RegularExpression")->isChecked());
 }
 
 void FindTest::filterShowsOnlyMatchingMessagesAndKeepsTheChoice() {
