@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStyle>
 #include <QToolButton>
 
+#include "app/query_help.h"
 #include "common/error.h"
 #include "gui/latin1.h"
 #include "log/query.h"
@@ -58,6 +60,17 @@ FilterBar::FilterBar(QWidget* parent)
     historyMenu_->setObjectName("FilterHistoryMenu");
     connect(historyMenu_, &QMenu::aboutToShow, this, &FilterBar::listHistory);
 
+    auto* help = new QToolButton(this);
+    help->setObjectName("FilterQueryHelp");
+    help->setText("?");
+    help->setToolTip("The query language");
+    connect(help, &QToolButton::clicked, this, [this] {
+        QMessageBox page(QMessageBox::Information, kQueryHelpTitle, kQueryHelpText, QMessageBox::Ok,
+                         this);
+        page.setObjectName("QueryHelp");
+        page.exec();
+    });
+
     auto* close = new QToolButton(this);
     close->setObjectName("FilterClose");
     close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
@@ -76,6 +89,7 @@ FilterBar::FilterBar(QWidget* parent)
     layout->addWidget(plainText_);
     layout->addWidget(regularExpression_);
     layout->addWidget(query_);
+    layout->addWidget(help);
     layout->addWidget(close);
 
     connect(text_, &QLineEdit::returnPressed, this, &FilterBar::applied);

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app/filter_bar.h"
@@ -65,6 +66,7 @@ private slots:
     void queriesKeepWhatTheCommandLineFinds();
     void anInvalidQueryIsRedAndSaysWhere();
     void pastFiltersAreOfferedWithTheirMode();
+    void theQuestionMarkExplainsTheLanguage();
 };
 
 void FilterBarTest::optionsAndEnterApplyWhatTheBarShows() {
@@ -290,6 +292,23 @@ void FilterBarTest::pastFiltersAreOfferedWithTheirMode() {
     QCOMPARE(reread.entries().size(), PatternHistory::kKept);
     QCOMPARE(reread.entries().front().text, QString("24"));
     QCOMPARE(reread.entries().back().text, QString("5"));
+}
+
+void FilterBarTest::theQuestionMarkExplainsTheLanguage() {
+    FilterFixture f;
+    child<QAction>(f.form, "FilterMessages1")->trigger();
+    child<QToolButton>(f.form, "FilterQueryHelp")->click();
+    QCOMPARE(f.answerer.boxes().size(), std::size_t{1});
+    const ShownBox& page = f.answerer.boxes().front();
+    QCOMPARE(page.title, QString("Query language"));
+    for (const char* example : {"msg:DISCONNECT \"cause 16\"", "tei:64 time:12:03..12:05 -msg:RR",
+                                "m3:\"RELEASE COMPLETE\" OR m3:RELEASE", "\"value 5, flag 1\"",
+                                "from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/"}) {
+        QVERIFY2(page.text.contains(QString("\n  ") + example), example);
+        // Each example is a valid query.
+        f.text->setText(example);
+        QVERIFY2(f.bar->queryError().isEmpty(), example);
+    }
 }
 
 QTEST_MAIN(FilterBarTest)
