@@ -1,25 +1,76 @@
 #include "app/filter_bar.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSettings>
 #include <QStyle>
 #include <QToolButton>
 
+#include "app/query_help.h"
+#include "common/error.h"
 #include "gui/latin1.h"
+#include "log/query.h"
+
+namespace {
+
+constexpr const char* kModeKey = "Filter/Mode";
+constexpr const char* kPlainMode = "plain";
+constexpr const char* kExpressionMode = "regex";
+constexpr const char* kQueryMode = "query";
+constexpr const char* kHistoryKey = "Filter/History";
+
+}  // namespace
 
 FilterBar::FilterBar(QWidget* parent)
     : QWidget(parent),
       text_(new QLineEdit(this)),
       matchCase_(new QCheckBox("Match case", this)),
-      regularExpression_(new QCheckBox("Regular expression", this)) {
+      plainText_(new QRadioButton("Plain text", this)),
+      regularExpression_(new QRadioButton("Regular expression", this)),
+      query_(new QRadioButton("Query", this)),
+      history_(kHistoryKey),
+      historyMenu_(new QMenu(this)) {
     setObjectName("FilterBar");
     text_->setObjectName("FilterText");
-    text_->setPlaceholderText("Show only the messages that contain this text; Enter applies");
+    text_->setPlaceholderText("Show only the messages that match; Enter applies");
     matchCase_->setObjectName("FilterMatchCase");
+    plainText_->setObjectName("FilterPlainText");
     regularExpression_->setObjectName("FilterRegularExpression");
+    query_->setObjectName("FilterQuery");
+    auto* modes = new QButtonGroup(this);
+    for (QRadioButton* mode : {plainText_, regularExpression_, query_}) {
+        modes->addButton(mode);
+    }
+    // A new user starts with the query, which also finds a plain word.
+    modeButton(QSettings().value(kModeKey, kQueryMode).toString())->setChecked(true);
+
+    auto* pastPatterns = new QToolButton(this);
+    pastPatterns->setObjectName("FilterHistory");
+    pastPatterns->setArrowType(Qt::DownArrow);
+    pastPatterns->setToolTip("The filters used last");
+    pastPatterns->setPopupMode(QToolButton::InstantPopup);
+    pastPatterns->setMenu(historyMenu_);
+    historyMenu_->setObjectName("FilterHistoryMenu");
+    connect(historyMenu_, &QMenu::aboutToShow, this, &FilterBar::listHistory);
+
+    auto* help = new QToolButton(this);
+    help->setObjectName("FilterQueryHelp");
+    help->setText("?");
+    help->setToolTip("The query language");
+    connect(help, &QToolButton::clicked, this, [this] {
+        QMessageBox page(QMessageBox::Information, kQueryHelpTitle, kQueryHelpText, QMessageBox::Ok,
+                         this);
+        page.setObjectName("QueryHelp");
+        page.exec();
+    });
+
     auto* close = new QToolButton(this);
     close->setObjectName("FilterClose");
     close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
@@ -33,25 +84,77 @@ FilterBar::FilterBar(QWidget* parent)
     label->setBuddy(text_);
     layout->addWidget(label);
     layout->addWidget(text_, 1);
+    layout->addWidget(pastPatterns);
     layout->addWidget(matchCase_);
+    layout->addWidget(plainText_);
     layout->addWidget(regularExpression_);
+    layout->addWidget(query_);
+    layout->addWidget(help);
     layout->addWidget(close);
 
     connect(text_, &QLineEdit::returnPressed, this, &FilterBar::applied);
-    connect(text_, &QLineEdit::textChanged, this, &FilterBar::markUnappliedText);
+    connect(text_, &QLineEdit::textChanged, this, &FilterBar::textChanged);
     connect(matchCase_, &QCheckBox::toggled, this, &FilterBar::optionChanged);
-    connect(regularExpression_, &QCheckBox::toggled, this, &FilterBar::optionChanged);
+    connect(modes, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool checked) {
+        if (checked) {
+            modeChanged();
+        }
+    });
     connect(close, &QToolButton::clicked, this, &FilterBar::cleared);
+    checkQuery();
+    showState();
 }
 
-veltrace::SearchPattern FilterBar::pattern() const {
-    return {veltrace::searchTextToLatin1(text_->text()), matchCase_->isChecked(),
-            regularExpression_->isChecked()};
+FilterPattern FilterBar::pattern() const {
+    return {{veltrace::searchTextToLatin1(text_->text()), matchCase_->isChecked(),
+             regularExpression_->isChecked()},
+            query_->isChecked()};
 }
 
-void FilterBar::setApplied(const veltrace::SearchPattern& pattern) {
+QRadioButton* FilterBar::modeButton(const QString& mode) const {
+    return mode == kPlainMode ? plainText_ : mode == kExpressionMode ? regularExpression_ : query_;
+}
+
+QString FilterBar::modeName() const {
+    return plainText_->isChecked()           ? kPlainMode
+           : regularExpression_->isChecked() ? kExpressionMode
+                                             : kQueryMode;
+}
+
+void FilterBar::listHistory() {
+    historyMenu_->clear();
+    for (const PastPattern& past : history_.entries()) {
+        const QString mode = modeButton(past.mode)->text();
+        QAction* action = historyMenu_->addAction(QString("%1\t%2").arg(past.text, mode));
+        connect(action, &QAction::triggered, this,
+                [this, past] { applyShown(past.text, modeButton(past.mode)); });
+    }
+    if (history_.entries().isEmpty()) {
+        historyMenu_->addAction("No filter used yet")->setEnabled(false);
+    }
+}
+
+void FilterBar::setApplied(const FilterPattern& pattern) {
+    if (!pattern.search.text.empty()) {
+        history_.add({veltrace::fromLatin1(pattern.search.text), pattern.query ? kQueryMode
+                                                                 : pattern.search.regularExpression
+                                                                     ? kExpressionMode
+                                                                     : kPlainMode});
+    }
     applied_ = pattern;
-    markUnappliedText();
+    showState();
+}
+
+void FilterBar::textChanged() {
+    checkQuery();
+    showState();
+}
+
+void FilterBar::modeChanged() {
+    QSettings().setValue(kModeKey, modeName());
+    checkQuery();
+    showState();
+    optionChanged();
 }
 
 void FilterBar::optionChanged() {
@@ -61,29 +164,71 @@ void FilterBar::optionChanged() {
     }
 }
 
-void FilterBar::markUnappliedText() {
-    const bool unapplied = veltrace::fromLatin1(applied_.text) != text_->text() &&
-                           !(applied_.text.empty() && text_->text().isEmpty());
-    if (unapplied == unapplied_) {
-        return;
+void FilterBar::checkQuery() {
+    QString error;
+    if (query_->isChecked() && !text_->text().isEmpty()) {
+        try {
+            veltrace::parseQuery(veltrace::searchTextToLatin1(text_->text()));
+        } catch (const veltrace::Error& fault) {
+            error = QString::fromStdString(fault.what());
+        }
     }
-    unapplied_ = unapplied;
+    const bool turnedInvalid = !error.isEmpty() && error != queryError_;
+    queryError_ = error;
+    if (turnedInvalid) {
+        emit queryInvalid(queryError_);
+    }
+}
+
+void FilterBar::showState() {
+    unapplied_ = veltrace::fromLatin1(applied_.search.text) != text_->text() &&
+                 !(applied_.search.text.empty() && text_->text().isEmpty());
     QFont font = text_->font();
-    font.setItalic(unapplied);
+    font.setItalic(unapplied_);
     text_->setFont(font);
     QPalette colours = palette();
-    if (unapplied) {
+    if (!queryError_.isEmpty()) {
+        colours.setColor(QPalette::Base, QColor(0xff, 0xc8, 0xc8));
+    } else if (query_->isChecked() && !text_->text().isEmpty()) {
+        colours.setColor(QPalette::Base, QColor(0xd4, 0xf5, 0xd0));
+    } else if (unapplied_) {
         colours.setColor(QPalette::Base, QColor(0xff, 0xf4, 0xc8));
     }
     text_->setPalette(colours);
-    text_->setToolTip(unapplied ? "Not applied yet: Enter filters the list with this text"
-                                : QString());
+    text_->setToolTip(!queryError_.isEmpty() ? queryError_
+                      : unapplied_ ? "Not applied yet: Enter filters the list with this text"
+                                   : QString());
 }
 
 void FilterBar::open() {
     show();
     text_->setFocus();
     text_->selectAll();
+}
+
+void FilterBar::addQueryTerm(const QString& term) {
+    QString text = term;
+    // A cleared filter leaves its text in the hidden bar; it is no longer part of the filter.
+    if (!isHidden() && query_->isChecked() && queryError_.isEmpty() &&
+        !text_->text().trimmed().isEmpty()) {
+        const QString shown = text_->text().trimmed();
+        // The term narrows the whole query, not the last operand of an OR.
+        const bool alternatives =
+            veltrace::parseQuery(veltrace::searchTextToLatin1(shown)).rootNode().kind ==
+            veltrace::QueryNode::Kind::Or;
+        text = (alternatives ? '(' + shown + ')' : shown) + ' ' + term;
+    }
+    applyShown(text, query_);
+}
+
+void FilterBar::applyShown(const QString& text, QRadioButton* mode) {
+    text_->setText(text);
+    show();
+    if (mode->isChecked()) {
+        emit applied();
+    } else {
+        mode->setChecked(true);  // the change of mode applies the bar
+    }
 }
 
 void FilterBar::keyPressEvent(QKeyEvent* event) {

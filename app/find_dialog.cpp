@@ -7,8 +7,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "gui/latin1.h"
@@ -18,14 +20,20 @@ TFindDialog::TFindDialog(QWidget* parent)
       findText_(new QLineEdit(this)),
       matchCase_(new QCheckBox("Match &case", this)),
       regularExpression_(new QCheckBox("&Regular expression", this)),
+      query_(new QCheckBox("&Query", this)),
       up_(new QRadioButton("&Up")),
-      down_(new QRadioButton("&Down")) {
+      down_(new QRadioButton("&Down")),
+      history_("Find/History"),
+      historyMenu_(new QMenu(this)) {
     setObjectName("FindDialog1");
     setWindowTitle("Find");
     setModal(false);
     findText_->setObjectName("FindText");
     matchCase_->setObjectName("MatchCase");
     regularExpression_->setObjectName("RegularExpression");
+    query_->setObjectName("Query");
+    // A query has its own regular expressions, between slashes.
+    connect(query_, &QCheckBox::toggled, regularExpression_, &QCheckBox::setDisabled);
     up_->setObjectName("DirectionUp");
     down_->setObjectName("DirectionDown");
     down_->setChecked(true);
@@ -40,6 +48,7 @@ TFindDialog::TFindDialog(QWidget* parent)
     findNextButton->setObjectName("FindNextButton");
     findNextButton->setDefault(true);
     buttons->addButton(QDialogButtonBox::Cancel)->setObjectName("CancelButton");
+    connect(findNextButton, &QPushButton::clicked, this, &TFindDialog::remember);
     connect(findNextButton, &QPushButton::clicked, this, &TFindDialog::findNext);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -47,10 +56,22 @@ TFindDialog::TFindDialog(QWidget* parent)
     findWhat->setBuddy(findText_);
     auto* layout = new QGridLayout(this);
     layout->addWidget(findWhat, 0, 0);
-    layout->addWidget(findText_, 0, 1);
+    auto* pastPatterns = new QToolButton(this);
+    pastPatterns->setObjectName("FindHistory");
+    pastPatterns->setArrowType(Qt::DownArrow);
+    pastPatterns->setToolTip("The texts looked for last");
+    pastPatterns->setPopupMode(QToolButton::InstantPopup);
+    pastPatterns->setMenu(historyMenu_);
+    historyMenu_->setObjectName("FindHistoryMenu");
+    connect(historyMenu_, &QMenu::aboutToShow, this, &TFindDialog::listHistory);
+    auto* field = new QHBoxLayout;
+    field->addWidget(findText_, 1);
+    field->addWidget(pastPatterns);
+    layout->addLayout(field, 0, 1);
     auto* options = new QVBoxLayout;
     options->addWidget(matchCase_);
     options->addWidget(regularExpression_);
+    options->addWidget(query_);
     layout->addLayout(options, 1, 0);
     layout->addWidget(direction, 1, 1);
     layout->addWidget(buttons, 0, 2, 2, 1);
@@ -60,6 +81,37 @@ TFindDialog::TFindDialog(QWidget* parent)
 veltrace::SearchPattern TFindDialog::pattern() const {
     return {veltrace::searchTextToLatin1(findText_->text()), matchCase_->isChecked(),
             regularExpression_->isChecked()};
+}
+
+void TFindDialog::remember() {
+    if (!findText_->text().isEmpty()) {
+        history_.add({findText_->text(), query()                           ? "query"
+                                         : regularExpression_->isChecked() ? "regex"
+                                                                           : "plain"});
+    }
+}
+
+void TFindDialog::listHistory() {
+    historyMenu_->clear();
+    for (const PastPattern& past : history_.entries()) {
+        const QString mode = past.mode == "query"   ? "Query"
+                             : past.mode == "regex" ? "Regular expression"
+                                                    : "Plain text";
+        QAction* action = historyMenu_->addAction(QString("%1\t%2").arg(past.text, mode));
+        connect(action, &QAction::triggered, this, [this, past] {
+            findText_->setText(past.text);
+            query_->setChecked(past.mode == "query");
+            regularExpression_->setChecked(past.mode == "regex");
+            focusText();
+        });
+    }
+    if (history_.entries().isEmpty()) {
+        historyMenu_->addAction("Nothing looked for yet")->setEnabled(false);
+    }
+}
+
+bool TFindDialog::query() const {
+    return query_->isChecked();
 }
 
 bool TFindDialog::searchesDown() const {

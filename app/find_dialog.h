@@ -2,14 +2,16 @@
 
 #include <QDialog>
 
+#include "app/pattern_history.h"
 #include "log/text_matcher.h"
 
 class QCheckBox;
 class QLineEdit;
+class QMenu;
 class QRadioButton;
 
-// The small modeless find dialog: a text, a case option, a regular expression option and a
-// direction, preset to down.
+// The small modeless find dialog: a text, a case option, a regular expression or query option
+// and a direction, preset to down. The texts looked for last are offered again, across runs.
 class TFindDialog : public QDialog {
     Q_OBJECT
 public:
@@ -17,6 +19,8 @@ public:
 
     // What the fields ask for, the text as Latin-1 bytes.
     veltrace::SearchPattern pattern() const;
+    // Whether the text is a query over whole messages rather than a text to find.
+    bool query() const;
     bool searchesDown() const;
     // Puts the keyboard focus in the text field with its text selected.
     void focusText();
@@ -25,9 +29,15 @@ signals:
     void findNext();
 
 private:
+    void remember();
+    void listHistory();
+
     QLineEdit* findText_;
     QCheckBox* matchCase_;
     QCheckBox* regularExpression_;
+    QCheckBox* query_;
     QRadioButton* up_;
     QRadioButton* down_;
+    PatternHistory history_;
+    QMenu* historyMenu_;
 };

@@ -40,3 +40,7 @@ bool LoadProgress::report(std::uint64_t bytesRead, std::uint64_t totalBytes) {
     QCoreApplication::processEvents();
     return !dialog_->wasCanceled();
 }
+
+veltrace::SearchProgress LoadProgress::reporter() {
+    return [this](std::uint64_t done, std::uint64_t total) { return report(done, total); };
+}

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "log/message_search.h"
+
 class QProgressDialog;
 class QWidget;
 
@@ -21,6 +23,8 @@ public:
 
     // Whether the load goes on: false once the user has cancelled it.
     bool report(std::uint64_t bytesRead, std::uint64_t totalBytes);
+    // Reports a search of the log to this window; lives no longer than the window.
+    veltrace::SearchProgress reporter();
 
 private:
     QWidget* owner_;

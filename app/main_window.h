@@ -15,8 +15,10 @@
 
 #include "app/command_registry.h"
 #include "app/disk_file_state.h"
+#include "app/list_filter.h"
 #include "app/log_work.h"
 #include "app/message_selection.h"
+#include "log/message_hits.h"
 #include "log/text_matcher.h"
 
 class ColumnHeading;
@@ -131,10 +133,15 @@ private:
     void createFindTools();
     void findHit(bool down, QWidget* owner);
     void showNextHit(bool down, QWidget* owner);
+    // Find with a query, in main_window_find_query.cpp.
+    void showNextQueryMatch(const veltrace::SearchPattern& pattern, bool down, QWidget* owner);
+    // Selects a message found, marking the hit in its panes when there is one.
+    void showFoundMessage(veltrace::MessageNumber message,
+                          const std::optional<veltrace::MessageHit>& target, bool wrapped,
+                          bool down);
     void applyFilter();
-    // The messages the matcher keeps, found with a progress window; nothing when cancelled.
-    std::optional<std::vector<std::uint32_t>> filteredMessages(
-        const veltrace::TextMatcher& matcher);
+    // The messages the filter keeps, found with a progress window; nothing when cancelled.
+    std::optional<std::vector<std::uint32_t>> filteredMessages(ListFilter& filter);
     void clearFilter();
     void logReplaced();
     void updateMessagePosition();
@@ -216,7 +223,7 @@ private:
     LogWatcher* logWatcher_ = nullptr;
     bool loadingLog_ = false;
     // The filter set, kept to apply it to the messages that come and to a reloaded log.
-    std::unique_ptr<veltrace::TextMatcher> filterMatcher_;
+    std::unique_ptr<ListFilter> listFilter_;
     // Work that reads the log is running; a change seen meanwhile, and what to run again after
     // it, wait for its end, as does a log to open.
     int logWork_ = 0;

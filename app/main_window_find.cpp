@@ -12,6 +12,7 @@
 #include "app/find_state.h"
 #include "app/go_to_controller.h"
 #include "app/information_box.h"
+#include "app/list_filter.h"
 #include "app/load_progress.h"
 #include "app/main_window.h"
 #include "gui/error_report.h"
@@ -23,14 +24,10 @@
 #include "log/message_search.h"
 #include "log/time_key.h"
 
-namespace {
-
 bool samePattern(const veltrace::SearchPattern& a, const veltrace::SearchPattern& b) {
     return a.text == b.text && a.matchCase == b.matchCase &&
            a.regularExpression == b.regularExpression;
 }
-
-}  // namespace
 
 void TFormLog::createFindTools() {
     findState_ = std::make_unique<FindState>();
@@ -51,6 +48,8 @@ void TFormLog::createFindTools() {
     };
     connect(filterBar_, &FilterBar::applied, this, guarded(this, [this] { applyFilter(); }));
     connect(filterBar_, &FilterBar::cleared, this, guarded(this, [this] { clearFilter(); }));
+    connect(filterBar_, &FilterBar::queryInvalid, StatusBar,
+            [this](const QString& error) { StatusBar->showMessage(error); });
     connect(messageFilter_, &MessageFilter::changed, this, &TFormLog::updateMessagePosition);
     // A growing log changes the message count the position names.
     connect(messageFilter_, &MessageFilter::grown, this, &TFormLog::updateMessagePosition);
@@ -71,8 +70,14 @@ void TFormLog::showNextHit(bool down, QWidget* owner) {
         FindExecute();  // nothing to look for yet: ask for it
         return;
     }
-    if (!state.matcher || !samePattern(pattern, state.pattern)) {
+    if (FindDialog1->query()) {
+        showNextQueryMatch(pattern, down, owner);
+        return;
+    }
+    if (!state.matcher || state.isQuery || !samePattern(pattern, state.pattern)) {
         state.matcher = std::make_unique<veltrace::TextMatcher>(pattern);
+        state.query.reset();
+        state.isQuery = false;
         state.pattern = pattern;
         state.message.reset();
         state.found.clear();
@@ -90,10 +95,7 @@ void TFormLog::showNextHit(bool down, QWidget* owner) {
         LoadProgress progress(
             this, QString("Searching for \"%1\" ...").arg(veltrace::fromLatin1(pattern.text)),
             progressDelay_);
-        const veltrace::SearchProgress report = [&progress](std::uint64_t done,
-                                                            std::uint64_t total) {
-            return progress.report(done, total);
-        };
+        const veltrace::SearchProgress report = progress.reporter();
         veltrace::ProgressPace pace(report, log().textEnd());
         auto hits = veltrace::hitsInMessage(log(), matcher, message, &pace);
         if (state.message == current) {  // from the match shown last on
@@ -130,17 +132,24 @@ void TFormLog::showNextHit(bool down, QWidget* owner) {
                         QString("Cannot find \"%1\".").arg(veltrace::fromLatin1(pattern.text)));
         return;
     }
+    showFoundMessage(veltrace::MessageNumber(message), target, wrapped, down);
+}
+
+void TFormLog::showFoundMessage(veltrace::MessageNumber message,
+                                const std::optional<veltrace::MessageHit>& target, bool wrapped,
+                                bool down) {
+    FindState& state = *findState_;
     // Going to a match is the user's choice of a message: the end of the log is no longer followed.
     stopFollowing();
-    state.message = veltrace::MessageNumber(message);
+    state.message = message;
     state.hit = target.value_or(veltrace::MessageHit{});
-    if (const auto at = std::lower_bound(state.found.begin(), state.found.end(), message);
-        at == state.found.end() || *at != message) {
-        state.found.insert(at, message);
+    if (const auto at = std::lower_bound(state.found.begin(), state.found.end(), message.value);
+        at == state.found.end() || *at != message.value) {
+        state.found.insert(at, message.value);
         updateOverviewRows();
     }
-    if (selectedMessage() != veltrace::MessageNumber(message)) {
-        chooseMessage(veltrace::MessageNumber(message), Chooser::User);
+    if (selectedMessage() != message) {
+        chooseMessage(message, Chooser::User);
     }
     QPlainTextEdit* panes[] = {RichEdit1, RichEdit2, RichEdit3};
     for (QPlainTextEdit* pane : panes) {
@@ -181,23 +190,30 @@ void TFormLog::showNextHit(bool down, QWidget* owner) {
 }
 
 void TFormLog::applyFilter() {
-    const veltrace::SearchPattern pattern = filterBar_->pattern();
-    if (pattern.text.empty()) {
+    const FilterPattern pattern = filterBar_->pattern();
+    if (pattern.search.text.empty()) {
         clearFilter();
         return;
     }
-    auto matcher = std::make_unique<veltrace::TextMatcher>(pattern);
+    std::unique_ptr<ListFilter> filter;
+    try {
+        filter = std::make_unique<ListFilter>(pattern);
+    } catch (const veltrace::InvalidQuery& error) {
+        // The bar shows the fault; nothing is filtered until it is mended.
+        StatusBar->showMessage(QString::fromStdString(error.what()));
+        return;
+    }
     std::optional<std::vector<std::uint32_t>> kept;
-    if (!runLogWork([&] { kept = filteredMessages(*matcher); }, {})) {
+    if (!runLogWork([&] { kept = filteredMessages(*filter); }, {})) {
         // The log is read again and this filter applied to it then.
-        filterMatcher_ = std::move(matcher);
+        listFilter_ = std::move(filter);
         filterBar_->setApplied(pattern);
         return;
     }
     if (!kept) {
         return;
     }
-    filterMatcher_ = std::move(matcher);
+    listFilter_ = std::move(filter);
     const auto before = shownMessage_;
     filterBar_->setApplied(pattern);
     {
@@ -217,16 +233,15 @@ void TFormLog::applyFilter() {
     }
 }
 
-std::optional<std::vector<std::uint32_t>> TFormLog::filteredMessages(
-    const veltrace::TextMatcher& matcher) {
+std::optional<std::vector<std::uint32_t>> TFormLog::filteredMessages(ListFilter& filter) {
     LoadProgress progress(
-        this, QString("Filtering for \"%1\" ...").arg(veltrace::fromLatin1(matcher.pattern().text)),
+        this,
+        QString("Filtering for \"%1\" ...").arg(veltrace::fromLatin1(filter.pattern().search.text)),
         progressDelay_);
     try {
-        return veltrace::filterMessages(log(), matcher,
-                                        [&progress](std::uint64_t done, std::uint64_t total) {
-                                            return progress.report(done, total);
-                                        });
+        return filter.kept(log(), [&progress](std::uint64_t done, std::uint64_t total) {
+            return progress.report(done, total);
+        });
     } catch (const veltrace::SearchCancelled&) {
         return std::nullopt;
     }
@@ -234,7 +249,7 @@ std::optional<std::vector<std::uint32_t>> TFormLog::filteredMessages(
 
 void TFormLog::clearFilter() {
     filterBar_->hide();
-    filterMatcher_.reset();
+    listFilter_.reset();
     filterBar_->setApplied({});
     if (!messageFilter_->active()) {
         return;

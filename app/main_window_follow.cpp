@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <utility>
 
+#include "app/list_filter.h"
 #include "app/log_watcher.h"
 #include "app/main_window.h"
 #include "app/message_list_model.h"
@@ -76,9 +77,9 @@ void TFormLog::logGrew() {
     const std::size_t before = log().messageCount();
     const std::size_t firstChanged = log_->extend();
     std::vector<std::uint32_t> newlyKept;
-    if (filterMatcher_ && messageFilter_->active()) {
+    if (listFilter_ && messageFilter_->active()) {
         // Only the messages that may read differently are searched.
-        newlyKept = veltrace::filterMessagesFrom(log(), *filterMatcher_, firstChanged);
+        newlyKept = listFilter_->keptFrom(log(), firstChanged);
     }
     const auto shown = shownMessage_;
     const bool rowWasSelected = selectedMessage().has_value();
@@ -120,8 +121,8 @@ bool TFormLog::reloadChangedLog() {
             "The log changed on disk; showing the earlier version. Reload with F5.");
         return false;
     }
-    if (filterMatcher_) {
-        if (auto kept = filteredMessages(*filterMatcher_)) {
+    if (listFilter_) {
+        if (auto kept = filteredMessages(*listFilter_)) {
             const QScopedValueRollback byProgram(selectingByProgram_, true);
             messageFilter_->keepOnly(std::move(*kept));
         } else {

@@ -114,7 +114,7 @@ void TFormLog::updateListNotice() {
                      .arg(veltrace::fromFilePath(log().path()).section(u'/', -1));
     } else if (messageFilter_->active() && messageFilter_->count() == 0) {
         notice = QString("No message matches \"%1\".")
-                     .arg(veltrace::fromLatin1(filterBar_->appliedPattern().text));
+                     .arg(veltrace::fromLatin1(filterBar_->appliedPattern().search.text));
         RichEdit1->clear();
         RichEdit2->clear();
         RichEdit3->clear();

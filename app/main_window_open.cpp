@@ -157,7 +157,7 @@ bool TFormLog::loadLog(const QString& path, bool reload) {
     declinedReload_.reset();
     goneReported_ = false;
     if (!reload) {
-        filterMatcher_.reset();
+        listFilter_.reset();
         logReplaced();
         setWindowTitle(QString::fromUtf8(veltrace::kApplicationTitle) + " - " + fileNamePart(path));
     }

@@ -1,4 +1,5 @@
 // The statistics window and its links with the message list.
+#include "app/filter_bar.h"
 #include "app/main_window.h"
 #include "gui/error_report.h"
 #include "statistics/form_statistics.h"
@@ -12,6 +13,10 @@ void TFormLog::createStatistics() {
             runLogWork([this, message] { chooseMessageFromFlow(veltrace::MessageNumber{message}); },
                        {});
         });
+    });
+    // A clicked count narrows the list to its messages.
+    connect(FormStatistics, &TFormStatistics::filterRequested, this, [this](const QString& term) {
+        veltrace::runGuarded(this, [this, &term] { filterBar_->addQueryTerm(term); });
     });
     connect(
         FormStatistics, &TFormStatistics::logUnreadable, this,

@@ -383,11 +383,20 @@ bool QueryEvaluator::searchBlocks(const LogIndex& log, std::size_t from, std::si
 std::vector<std::uint32_t> filterMessages(const LogIndex& log, QueryEvaluator& query,
                                           const SearchProgress& progress,
                                           std::uint64_t blockBytes) {
+    return filterMessagesFrom(log, query, 0, progress, blockBytes);
+}
+
+std::vector<std::uint32_t> filterMessagesFrom(const LogIndex& log, QueryEvaluator& query,
+                                              std::size_t first, const SearchProgress& progress,
+                                              std::uint64_t blockBytes) {
     std::vector<std::uint32_t> shown;
+    if (first >= log.messageCount()) {
+        return shown;
+    }
     // Reserved pages cost nothing until written.
-    shown.reserve(log.messageCount());
+    shown.reserve(log.messageCount() - first);
     query.search(
-        log, 0, log.messageCount(),
+        log, first, log.messageCount(),
         [&](std::size_t message) {
             shown.push_back(static_cast<std::uint32_t>(message));
             return true;

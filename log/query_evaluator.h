@@ -75,4 +75,11 @@ std::vector<std::uint32_t> filterMessages(const LogIndex& log, QueryEvaluator& q
                                           const SearchProgress& progress = {},
                                           std::uint64_t blockBytes = kSearchBlockBytes);
 
+// The messages from first on for which the query holds, in list order: what a filter adds for
+// the messages that came when the log grew. Fails with SearchCancelled.
+std::vector<std::uint32_t> filterMessagesFrom(const LogIndex& log, QueryEvaluator& query,
+                                              std::size_t first,
+                                              const SearchProgress& progress = {},
+                                              std::uint64_t blockBytes = kSearchBlockBytes);
+
 }  // namespace veltrace

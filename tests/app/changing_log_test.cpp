@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QtTest>
 #include <cstdio>
@@ -245,6 +246,7 @@ void ChangingLogTest::filterRacingAChange() {
             f.change(kind);
             f.lookForChange();
         });
+        child<QRadioButton>(f.form, "FilterPlainText")->setChecked(true);
         child<QAction>(f.form, "FilterMessages1")->trigger();
         auto* filterText = child<QLineEdit>(f.form, "FilterText");
         filterText->setText("needle");

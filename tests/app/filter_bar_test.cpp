@@ -2,11 +2,17 @@
 // log can hold are refused.
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app/filter_bar.h"
@@ -51,10 +57,16 @@ struct FilterFixture {
 class FilterBarTest : public QObject {
     Q_OBJECT
 private slots:
+    // Each test starts as a new user, whose filter takes queries.
+    void init() { QSettings().clear(); }
     void optionsAndEnterApplyWhatTheBarShows();
     void textsBeyondLatin1AreRefused();
     void fileWithoutMessagesSaysSo();
     void wrapNoteGoesWithTheNextChoice();
+    void queriesKeepWhatTheCommandLineFinds();
+    void anInvalidQueryIsRedAndSaysWhere();
+    void pastFiltersAreOfferedWithTheirMode();
+    void theQuestionMarkExplainsTheLanguage();
 };
 
 void FilterBarTest::optionsAndEnterApplyWhatTheBarShows() {
@@ -83,7 +95,7 @@ void FilterBarTest::optionsAndEnterApplyWhatTheBarShows() {
     f.text->setText("S.TUP");
     QVERIFY(f.bar->showsUnappliedText());
     QCOMPARE(f.rows(), 1);
-    auto* regex = child<QCheckBox>(f.form, "FilterRegularExpression");
+    auto* regex = child<QRadioButton>(f.form, "FilterRegularExpression");
     regex->setFocus();
     QTest::keyClick(regex, Qt::Key_Return);
     QVERIFY(!regex->isChecked());
@@ -145,6 +157,158 @@ void FilterBarTest::wrapNoteGoesWithTheNextChoice() {
     f.list->selectionModel()->setCurrentIndex(f.list->model()->index(1, 0),
                                               QItemSelectionModel::ClearAndSelect);
     QCOMPARE(f.status(), QString());
+}
+
+namespace {
+
+std::string fileText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// The numbers, from 1, of the messages the list shows, one a line as the command line prints
+// them.
+QString shownNumbers(const TFormLog& form) {
+    QString numbers;
+    for (std::size_t row = 0; row < form.messageFilter().count(); ++row) {
+        numbers += QString::number(form.messageFilter().messageAt(row) + 1) + '\n';
+    }
+    return numbers;
+}
+
+QString cliFinds(const QStringList& options, const QString& query) {
+    QProcess cli;
+    cli.start(VELTRACE_CLI_PATH,
+              QStringList{"find", "--query"} + options + QStringList{VELTRACE_SAMPLE_LOG, query});
+    cli.waitForFinished(60000);
+    return QString::fromLatin1(cli.readAllStandardOutput());
+}
+
+}  // namespace
+
+void FilterBarTest::queriesKeepWhatTheCommandLineFinds() {
+    FilterFixture f(fileText(VELTRACE_SAMPLE_LOG));
+    QTRY_VERIFY(f.rows() > 60);
+    const int all = f.rows();
+    QVERIFY(child<QRadioButton>(f.form, "FilterQuery")->isChecked());  // a new user's mode
+    const QString examples[] = {
+        "msg:DISCONNECT \"cause 16\"",
+        "tei:64 time:12:03..12:05 -msg:RR",
+        "m3:\"RELEASE COMPLETE\" OR m3:RELEASE",
+        "\"value 5, flag 1\"",
+        "from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/",
+        "msg:disconnect \"CAUSE 16\"",
+    };
+    for (const bool matchCase : {true, false}) {
+        auto* option = child<QCheckBox>(f.form, "FilterMatchCase");
+        if (option->isChecked() != matchCase) {
+            option->click();
+        }
+        for (const QString& query : examples) {
+            f.type(query);
+            QTest::keyClick(f.text, Qt::Key_Return);
+            const QString expected =
+                cliFinds(matchCase ? QStringList{} : QStringList{"--ignore-case"}, query);
+            QCOMPARE_NE(f.rows(), all);
+            QVERIFY2(f.bar->queryError().isEmpty(), qPrintable(query));
+            QCOMPARE(shownNumbers(*f.form), expected);
+        }
+    }
+    // The caseless DISCONNECT is found only when case is ignored.
+    QCOMPARE(f.rows(), 2);
+}
+
+void FilterBarTest::anInvalidQueryIsRedAndSaysWhere() {
+    FilterFixture f;
+    QTRY_COMPARE(f.rows(), 3);
+    const QColor valid = QColor(0xd4, 0xf5, 0xd0);
+    f.type("(msg:SETUP OR x");
+    const QString error = "Invalid query: ')' expected at offset 15";
+    QCOMPARE(f.bar->queryError(), error);
+    QCOMPARE(f.text->toolTip(), error);
+    QCOMPARE(f.status(), error);
+    const QColor invalid = f.text->palette().color(QPalette::Base);
+    QCOMPARE_NE(invalid, valid);
+    QVERIFY(invalid.red() > invalid.green());
+    QTest::keyClick(f.text, Qt::Key_Return);
+    QCOMPARE(f.rows(), 3);
+    QVERIFY(!f.form->messageFilter().active());
+
+    f.text->setText("(msg:SETUP OR msg:ALERTING)");
+    QVERIFY(f.bar->queryError().isEmpty());
+    QCOMPARE(f.text->palette().color(QPalette::Base), valid);
+    QTest::keyClick(f.text, Qt::Key_Return);
+    QCOMPARE(f.rows(), 2);
+
+    // As plain text the same words are no query: nothing is red and nothing matches.
+    child<QRadioButton>(f.form, "FilterPlainText")->click();
+    f.text->setText("(msg:SETUP OR x");
+    QVERIFY(f.bar->queryError().isEmpty());
+    QCOMPARE_NE(f.text->palette().color(QPalette::Base), invalid);
+    QTest::keyClick(f.text, Qt::Key_Return);
+    QCOMPARE(f.rows(), 0);
+    // The mode chosen is the one the next window starts with.
+    FilterBar next;
+    QVERIFY(child<QRadioButton>(&next, "FilterPlainText")->isChecked());
+}
+
+void FilterBarTest::pastFiltersAreOfferedWithTheirMode() {
+    FilterFixture f;
+    QTRY_COMPARE(f.rows(), 3);
+    f.type("alerting");
+    QTest::keyClick(f.text, Qt::Key_Return);
+    child<QRadioButton>(f.form, "FilterPlainText")->click();
+    f.type("SAPI    | 0");
+    QTest::keyClick(f.text, Qt::Key_Return);
+    QCOMPARE(f.rows(), 2);
+    f.type("alerting");
+    QTest::keyClick(f.text, Qt::Key_Return);
+
+    // A bar of the next run offers each once, the newest first, and applies one in its mode.
+    FilterBar next;
+    auto* menu = child<QMenu>(&next, "FilterHistoryMenu");
+    emit menu->aboutToShow();
+    QStringList offered;
+    for (const QAction* action : menu->actions()) {
+        offered << action->text();
+    }
+    QCOMPARE(offered,
+             (QStringList{"alerting\tPlain text", "SAPI    | 0\tPlain text", "alerting\tQuery"}));
+    f.type("SAPI");
+    auto* menuOfTheWindow = child<QMenu>(f.form, "FilterHistoryMenu");
+    emit menuOfTheWindow->aboutToShow();
+    menuOfTheWindow->actions().at(2)->trigger();
+    QVERIFY(child<QRadioButton>(f.form, "FilterQuery")->isChecked());
+    QCOMPARE(f.text->text(), QString("alerting"));
+    QCOMPARE(f.rows(), 1);
+    QVERIFY(!f.bar->showsUnappliedText());
+
+    // Only the last twenty are kept.
+    PatternHistory history("Filter/History");
+    for (int k = 0; k < 25; ++k) {
+        history.add({QString::number(k), "query"});
+    }
+    const PatternHistory reread("Filter/History");
+    QCOMPARE(reread.entries().size(), PatternHistory::kKept);
+    QCOMPARE(reread.entries().front().text, QString("24"));
+    QCOMPARE(reread.entries().back().text, QString("5"));
+}
+
+void FilterBarTest::theQuestionMarkExplainsTheLanguage() {
+    FilterFixture f;
+    child<QAction>(f.form, "FilterMessages1")->trigger();
+    child<QToolButton>(f.form, "FilterQueryHelp")->click();
+    QCOMPARE(f.answerer.boxes().size(), std::size_t{1});
+    const ShownBox& page = f.answerer.boxes().front();
+    QCOMPARE(page.title, QString("Query language"));
+    for (const char* example : {"msg:DISCONNECT \"cause 16\"", "tei:64 time:12:03..12:05 -msg:RR",
+                                "m3:\"RELEASE COMPLETE\" OR m3:RELEASE", "\"value 5, flag 1\"",
+                                "from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/"}) {
+        QVERIFY2(page.text.contains(QString("\n  ") + example), example);
+        // Each example is a valid query.
+        f.text->setText(example);
+        QVERIFY2(f.bar->queryError().isEmpty(), example);
+    }
 }
 
 QTEST_MAIN(FilterBarTest)

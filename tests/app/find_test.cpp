@@ -4,12 +4,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QtTest>
 
+#include "app/find_dialog.h"
 #include "app_test_support.h"
 #include "gui/message_filter.h"
 #include "scripting/result_window.h"
@@ -67,7 +70,9 @@ public:
     void findNextButton() {
         child<QPushButton>(child<QDialog>(form, "FindDialog1"), "FindNextButton")->click();
     }
-    void filter(const QString& text) {
+    // Filters the list with text in the mode named by the bar's option.
+    void filter(const QString& text, const char* mode = "FilterPlainText") {
+        child<QRadioButton>(form, mode)->setChecked(true);
         child<QAction>(form, "FilterMessages1")->trigger();
         auto* field = child<QLineEdit>(form, "FilterText");
         field->setText(text);
@@ -100,6 +105,8 @@ class FindTest : public QObject {
 private slots:
     void findNextVisitsEveryMatchInOrderAndWrapsOnce();
     void findReportsNoMatchAndInvalidExpressions();
+    void findWithAQueryGoesFromMessageToMessage();
+    void findOffersWhatWasLookedForWithItsMode();
     void filterShowsOnlyMatchingMessagesAndKeepsTheChoice();
     void goToTakesATimePrefixOrAMessageNumber();
     void aResultLineOfAFilteredOutMessageShowsItOutsideTheList();
@@ -163,6 +170,79 @@ void FindTest::findReportsNoMatchAndInvalidExpressions() {
     QCOMPARE(answerer.boxes()[1].text,
              QString("Invalid regular expression: missing closing parenthesis at offset 2."));
     QCOMPARE(f.place().row, 0);
+}
+
+void FindTest::findWithAQueryGoesFromMessageToMessage() {
+    FindFixture f;
+    const QString first = "message 1 of 3";
+    auto query = [&f](const QString& text) {
+        f.setFindText(text);
+        child<QCheckBox>(f.form, "Query")->setChecked(true);
+    };
+    // Both words, on different lines of the third message; its text term is marked.
+    query("from:NT hello");
+    f.findNextButton();
+    QCOMPARE(f.place(), (Place{2, "message 3 of 3", "", "", "hello"}));
+    child<QAction>(f.form, "FindNext1")->trigger();
+    QCOMPARE(f.place(), (Place{2, "message 3 of 3", "", "", "hello"}));
+    QVERIFY(f.status().contains("Passed the end of the log"));
+
+    // Without a text term only the row is chosen; going up wraps from the start to the end.
+    query("msg:SETUP OR msg:ALERTING");
+    child<QAction>(f.form, "FindPrevious1")->trigger();
+    QCOMPARE(f.place(), (Place{0, first, "", "", ""}));
+    QVERIFY(f.status().isEmpty());
+    child<QAction>(f.form, "FindPrevious1")->trigger();
+    QCOMPARE(f.place(), (Place{2, "message 3 of 3", "", "", ""}));
+    QVERIFY(f.status().contains("Passed the start of the log"));
+
+    // Only the messages the filter shows count.
+    f.filter("SAPI    | 0");
+    const Place filtered = f.place();
+    query("msg:ALERTING");
+    f.findNextButton();
+    query("(msg:SETUP");
+    f.findNextButton();
+    const auto& boxes = f.answerer.boxes();
+    QCOMPARE(boxes.size(), std::size_t{2});
+    QCOMPARE(boxes[0].text, QString("Cannot find \"msg:ALERTING\"."));
+    QVERIFY2(boxes[1].text.startsWith("Invalid query: ')' expected at offset 10"),
+             qPrintable(boxes[1].text));
+    QCOMPARE(f.place(), filtered);
+}
+
+void FindTest::findOffersWhatWasLookedForWithItsMode() {
+    FindFixture f;
+    f.setFindText("SETUP");
+    f.findNextButton();
+    f.setFindText("S.TUP", true);
+    f.findNextButton();
+    f.setFindText("from:NT hello");
+    auto* query = child<QCheckBox>(f.form, "Query");
+    query->setChecked(true);
+    f.findNextButton();
+    f.setFindText("SETUP");
+    query->setChecked(false);
+    f.findNextButton();
+
+    TFindDialog next;
+    auto* menu = child<QMenu>(&next, "FindHistoryMenu");
+    emit menu->aboutToShow();
+    QStringList offered;
+    for (const QAction* action : menu->actions().mid(0, 3)) {
+        offered << action->text();
+    }
+    QCOMPARE(offered, (QStringList{"SETUP\tPlain text", "from:NT hello\tQuery",
+                                   "S.TUP\tRegular expression"}));
+    // Choosing one sets the text and its mode.
+    auto* ownMenu = child<QMenu>(f.form, "FindHistoryMenu");
+    emit ownMenu->aboutToShow();
+    ownMenu->actions().at(1)->trigger();
+    QCOMPARE(child<QLineEdit>(f.form, "FindText")->text(), QString("from:NT hello"));
+    QVERIFY(query->isChecked());
+    ownMenu->actions().at(2)->trigger();
+    QVERIFY(!query->isChecked());
+    QVERIFY(child<QCheckBox>(f.form, "RegularExpression")->isChecked());
 }
 
 void FindTest::filterShowsOnlyMatchingMessagesAndKeepsTheChoice() {
@@ -297,8 +377,7 @@ void FindTest::everySearchShowsItsProgressAndCanBeCancelled() {
     const Place before = f.place();
     ProgressCanceller canceller;
 
-    child<QCheckBox>(f.form, "FilterRegularExpression")->setChecked(true);
-    f.filter("(?=a*c)");
+    f.filter("(?=a*c)", "FilterRegularExpression");
     QVERIFY(canceller.cancelled > 0);
     QVERIFY(!f.form->messageFilter().active());
     QCOMPARE(f.list->model()->rowCount(), 3);
@@ -320,8 +399,7 @@ void FindTest::aLineThatNeedsTooMuchWorkIsNamed() {
     std::vector<TestMessage> messages = layeredMessages();
     messages[2].content.push_back(std::string(40, 'a') + "b");
     FindFixture f(messages);
-    child<QCheckBox>(f.form, "FilterRegularExpression")->setChecked(true);
-    f.filter("(a+)+$");
+    f.filter("(a+)+$", "FilterRegularExpression");
     f.setFindText("(a+)+$", true);
     f.findNextButton();
     // The line is the 7th content line of message 3, below the header line and two messages

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QtTest>
 #include <filesystem>
@@ -187,7 +188,8 @@ void FollowTest::aFilteredListTakesEachNewMatchAndKeepsItsChoice() {
     auto* flow = child<TFormFlow>(form, "FormFlow");
     child<QAction>(form, "showFlow")->trigger();
     child<QAction>(form, "FilterMessages1")->trigger();
-    filterText->setText("SAPI    | 2");
+    // A phrase of the query, which follows the growth as a plain text does.
+    filterText->setText("\"SAPI    | 2\"");
     QTest::keyClick(filterText, Qt::Key_Return);
     QCOMPARE(position->text(), QString("message 2 of 3, 1 shown"));
 
@@ -264,7 +266,7 @@ void FollowTest::everyChoiceOfTheUserEndsFollowing() {
 
     auto* filterText = child<QLineEdit>(form, "FilterText");
     child<QAction>(form, "FilterMessages1")->trigger();
-    filterText->setText("SAPI    | 2");
+    filterText->setText("\"SAPI    | 2\"");
     QTest::keyClick(filterText, Qt::Key_Return);
     QCOMPARE(list->model()->rowCount(), 1);
     follow->setChecked(true);
@@ -410,7 +412,7 @@ void FollowTest::aReloadKeepsTheFilterFollowAndTheSelectedMessage() {
                 list->setCurrentIndex(list->model()->index(3, 0));
                 child<QAction>(form, "FilterMessages1")->trigger();
                 auto* filterText = child<QLineEdit>(form, "FilterText");
-                filterText->setText("SAPI    | 2");
+                filterText->setText("\"SAPI    | 2\"");
                 QTest::keyClick(filterText, Qt::Key_Return);
                 QCOMPARE(position->text(), QString("message 4 of 5, 2 shown"));
                 // Cut short to its first four messages.

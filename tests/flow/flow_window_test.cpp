@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QXmlStreamReader>
@@ -66,6 +67,7 @@ public:
     }
     // Sets the list's filter as the user does, in the filter bar.
     void filterList(const QString& text) {
+        child<QRadioButton>(formLog, "FilterPlainText")->setChecked(true);
         child<QAction>(formLog, "FilterMessages1")->trigger();
         auto* field = child<QLineEdit>(formLog, "FilterText");
         field->setText(text);

@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <QtTest>
 #include <fstream>
@@ -45,6 +46,7 @@ public:
         QTRY_VERIFY_WITH_TIMEOUT(stats->counting().complete(), kCountTimeout);
     }
     void filterList(const QString& text) {
+        child<QRadioButton>(formLog, "FilterPlainText")->setChecked(true);
         child<QAction>(formLog, "FilterMessages1")->trigger();
         auto* field = child<QLineEdit>(formLog, "FilterText");
         field->setText(text);
@@ -173,16 +175,31 @@ void StatisticsWindowTest::aClickedCountAsksForItsQueryTerm() {
         {{"Layer 3", "Q.931", "RELEASE COMPLETE"}, "p3:Q.931 m3:\"RELEASE COMPLETE\""},
         {{"Layer 5", "AOC", "AOC-D"}, "p5:AOC m5:AOC-D"},
     };
+    auto* filterText = child<QLineEdit>(window.formLog, "FilterText");
+    const QAbstractItemModel* rows = child<QListView>(window.formLog, "ListBox1")->model();
     for (const auto& c : cases) {
         QTreeWidgetItem* item = window.item(c.item);
         QVERIFY2(item != nullptr, qPrintable(c.item.join(" > ")));
+        const int count = item->text(1).toInt();
         // A click on the value opens or selects; only the count asks.
         window.clickColumn(item, 0);
         QCOMPARE(asked.count(), 0);
         window.clickColumn(item, 1);
         QCOMPARE(asked.count(), 1);
         QCOMPARE(asked.takeFirst().at(0).toString(), c.term);
+        // The list then shows the messages counted.
+        QCOMPARE(filterText->text(), c.term);
+        QVERIFY(count > 0);
+        QCOMPARE(rows->rowCount(), count);
+        window.clearFilter();
     }
+    // A second count narrows the query shown, which a choice of alternatives keeps whole.
+    child<QAction>(window.formLog, "FilterMessages1")->trigger();
+    filterText->setText("from:TE OR from:NT");
+    window.clickColumn(window.item({"TEI", "127"}), 1);
+    QCOMPARE(filterText->text(), QString("(from:TE OR from:NT) tei:127"));
+    QTRY_VERIFY_WITH_TIMEOUT(window.stats->counting().complete(), kCountTimeout);
+    QCOMPARE(rows->rowCount(), window.item({"TEI", "127"})->text(1).toInt());
 }
 
 void StatisticsWindowTest::aClickedBarSelectsItsFirstShownMessage() {
