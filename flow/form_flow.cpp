@@ -13,7 +13,6 @@
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/save_folder.h"
-#include "gui/screen_fit.h"
 #include "log/log_index.h"
 
 namespace {
@@ -23,7 +22,7 @@ constexpr QRect kDesignedFrame(640, 120, 880, 700);
 
 }  // namespace
 
-TFormFlow::TFormFlow(QWidget* parent) : QMainWindow(parent) {
+TFormFlow::TFormFlow(QWidget* parent) : QMainWindow(parent), place_(this, kDesignedFrame) {
     setObjectName("FormFlow");
     setWindowTitle("Message flow");
     setWindowFlag(Qt::Window);
@@ -76,27 +75,6 @@ void TFormFlow::buildMenu() {
         connect(option, &QAction::toggled, this,
                 [this] { veltrace::runGuarded(this, [this] { rowsChanged(); }); });
     }
-}
-
-void TFormFlow::resetPlace() {
-    // A hidden window is fitted into its screen when it is shown.
-    placed_ = isVisible();
-    if (placed_) {
-        veltrace::placeWindow(this, kDesignedFrame);
-    } else {
-        move(kDesignedFrame.topLeft());
-        resize(kDesignedFrame.size());
-    }
-}
-
-bool TFormFlow::restoreRememberedGeometry(const QByteArray& geometry) {
-    // Qt moves a place that lies off every screen back onto the nearest one; a damaged or
-    // tiny one is not taken.
-    if (!veltrace::restoreUsableGeometry(this, geometry, veltrace::kLeastRememberedSize)) {
-        return false;
-    }
-    placed_ = true;
-    return true;
 }
 
 void TFormFlow::setLog(const veltrace::LogIndex* log) {
@@ -174,10 +152,7 @@ void TFormFlow::rebuild() {
 
 void TFormFlow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!placed_) {
-        placed_ = true;
-        veltrace::placeWindow(this, kDesignedFrame);
-    }
+    place_.shown();
     if (stale_) {
         rebuild();
     }

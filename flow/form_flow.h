@@ -7,6 +7,7 @@
 #include "flow/flow_document.h"
 #include "flow/flow_row_source.h"
 #include "flow/lane_set.h"
+#include "gui/designed_place.h"
 
 class FlowChartView;
 class QAction;
@@ -59,9 +60,9 @@ public:
 
     // Takes a remembered place and size instead of the designed ones; false, and the designed
     // ones stay, when the bytes hold none.
-    bool restoreRememberedGeometry(const QByteArray& geometry);
+    bool restoreRememberedGeometry(const QByteArray& geometry) { return place_.restore(geometry); }
     // Puts the window back at its designed place and size.
-    void resetPlace();
+    void resetPlace() { place_.reset(); }
 
     const veltrace::LogIndex* log() const { return log_; }
     FlowChartView* chart() const { return chart_; }
@@ -110,5 +111,5 @@ private:
     unsigned rowsGeneration_ = 0;
     unsigned chartGeneration_ = 0;
     QString saveFolder_;
-    bool placed_ = false;
+    veltrace::DesignedPlace place_;
 };

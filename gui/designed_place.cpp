@@ -20,7 +20,7 @@ void DesignedPlace::reset() {
 }
 
 bool DesignedPlace::restore(const QByteArray& geometry) {
-    if (!window_->restoreGeometry(geometry)) {
+    if (!restoreUsableGeometry(window_, geometry, kLeastRememberedSize)) {
         return false;
     }
     placed_ = true;

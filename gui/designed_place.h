@@ -18,8 +18,8 @@ public:
     // screen when it is shown.
     void reset();
     // Takes a remembered place and size (from QWidget::saveGeometry) instead of the designed
-    // ones; false, and the designed ones stay, when the bytes hold none. Qt moves a place that
-    // lies off every screen back onto the nearest one.
+    // ones; false, and the designed ones stay, when the bytes hold no usable window. Qt moves a
+    // place that lies off every screen back onto the nearest one.
     bool restore(const QByteArray& geometry);
     // Call from the window's showEvent.
     void shown();

@@ -19,7 +19,6 @@
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/save_folder.h"
-#include "gui/screen_fit.h"
 #include "log/time_key.h"
 #include "scripting/result_lines_model.h"
 #include "scripting/result_saving.h"
@@ -55,7 +54,10 @@ QFont listFont() {
 }  // namespace
 
 TFormAwkResult::TFormAwkResult(QWidget* parent)
-    : QMainWindow(parent), lines_(new ResultLinesModel(this)), ListBox1(new QListView(this)) {
+    : QMainWindow(parent),
+      lines_(new ResultLinesModel(this)),
+      ListBox1(new QListView(this)),
+      place_(this, kDesignedFrame) {
     setObjectName("FormAwkResult");
     setWindowTitle(kCaption);
     QFont windowFont = QApplication::font();
@@ -94,27 +96,6 @@ TFormAwkResult::TFormAwkResult(QWidget* parent)
 }
 
 TFormAwkResult::~TFormAwkResult() = default;
-
-void TFormAwkResult::resetPlace() {
-    // A hidden window is fitted into its screen when it is shown.
-    placed_ = isVisible();
-    if (placed_) {
-        veltrace::placeWindow(this, kDesignedFrame);
-    } else {
-        move(kDesignedFrame.topLeft());
-        resize(kDesignedFrame.size());
-    }
-}
-
-bool TFormAwkResult::restoreRememberedGeometry(const QByteArray& geometry) {
-    // Qt moves a place that lies off every screen back onto the nearest one; a damaged or
-    // tiny one is not taken.
-    if (!veltrace::restoreUsableGeometry(this, geometry, veltrace::kLeastRememberedSize)) {
-        return false;
-    }
-    placed_ = true;
-    return true;
-}
 
 void TFormAwkResult::buildMenu() {
     QMenuBar* MainMenu1 = menuBar();
@@ -156,10 +137,7 @@ void TFormAwkResult::setOutputComplete(bool complete) {
 
 void TFormAwkResult::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!placed_) {
-        placed_ = true;
-        veltrace::placeWindow(this, kDesignedFrame);
-    }
+    place_.shown();
     // A window that comes back from the minimised state shows spontaneously and keeps its list.
     if (!event->spontaneous()) {
         FormShow();

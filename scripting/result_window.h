@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "gui/designed_place.h"
+
 class QAction;
 class QFileDialog;
 class QListView;
@@ -27,11 +29,11 @@ public:
     void loadOutput();
 
     // Puts the window at its designed place and size.
-    void resetPlace();
+    void resetPlace() { place_.reset(); }
 
     // Takes a remembered place and size instead of the designed ones; false, and the designed
     // ones stay, when the bytes hold none.
-    bool restoreRememberedGeometry(const QByteArray& geometry);
+    bool restoreRememberedGeometry(const QByteArray& geometry) { return place_.restore(geometry); }
 
     // The folder of the last saved result, where the save dialog opens; while it is empty, the
     // log's folder or the home folder.
@@ -73,5 +75,5 @@ private:
     bool selectingByProgram_ = false;
     bool outputComplete_ = true;
     QString saveFolder_;
-    bool placed_ = false;
+    veltrace::DesignedPlace place_;
 };
