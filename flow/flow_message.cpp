@@ -29,10 +29,10 @@ void columnText(const SummaryRow& row, std::size_t begin, std::size_t end, std::
 }  // namespace
 
 void parseFlowMessage(const SummaryRow& row, FlowMessage& message) {
-    const RowFieldSpec& time = rowField(RowField::Time);
-    const RowFieldSpec& from = rowField(RowField::From);
-    const RowFieldSpec& tei = rowField(RowField::Tei);
-    const RowFieldSpec& protocol3 = rowField(RowField::Protocol3);
+    const RowFieldLayout& time = rowField(RowField::Time);
+    const RowFieldLayout& from = rowField(RowField::From);
+    const RowFieldLayout& tei = rowField(RowField::Tei);
+    const RowFieldLayout& protocol3 = rowField(RowField::Protocol3);
     columnText(row, time.column, time.end(), message.time);
     columnText(row, from.column, from.end(), message.from);
     columnText(row, tei.column, tei.end(), message.tei);

@@ -200,7 +200,7 @@ bool QueryEvaluator::holds(std::size_t i, std::size_t message) {
             if (fields == nullptr) {
                 return false;
             }
-            for (const RowFieldSpec& spec : kRowFields) {
+            for (const RowFieldLayout& spec : kRowFields) {
                 if ((node.fields & fieldBit(spec.field)) != 0 &&
                     fieldTextMatches((*fields)[spec.field], node.text, node.prefix)) {
                     return true;

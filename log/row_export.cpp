@@ -69,7 +69,7 @@ void writeRowsCsv(const LogIndex& log, std::span<const std::uint32_t> messages,
                   const ByteSink& sink, const SearchProgress& progress) {
     ExportBuffer buffer(sink);
     std::string line = "message";
-    for (const RowFieldSpec& spec : kRowFields) {
+    for (const RowFieldLayout& spec : kRowFields) {
         line.append(",").append(spec.name);
     }
     line += "\r\n";

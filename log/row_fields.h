@@ -27,7 +27,7 @@ inline constexpr std::size_t kRowFieldCount = 11;
 
 // Where a field stands in the row and what it is called: name is the short name queries use,
 // heading the word over its column in the list's heading.
-struct RowFieldSpec {
+struct RowFieldLayout {
     RowField field;
     std::string_view name;
     std::string_view heading;
@@ -37,7 +37,7 @@ struct RowFieldSpec {
     constexpr std::size_t end() const { return column + width; }
 };
 
-inline constexpr std::array<RowFieldSpec, kRowFieldCount> kRowFields{{
+inline constexpr std::array<RowFieldLayout, kRowFieldCount> kRowFields{{
     {RowField::Time, "time", "Time", 0, 18},
     {RowField::From, "from", "From", 18, 10},
     {RowField::Tei, "tei", "TEI", 28, 4},
@@ -51,13 +51,13 @@ inline constexpr std::array<RowFieldSpec, kRowFieldCount> kRowFields{{
     {RowField::Message5, "m5", "5.Message", 109, 22},
 }};
 
-constexpr const RowFieldSpec& rowField(RowField field) {
+constexpr const RowFieldLayout& rowField(RowField field) {
     return kRowFields[static_cast<std::size_t>(field)];
 }
 
 // The field called name ("from", "p3", ...), if any.
 constexpr std::optional<RowField> rowFieldNamed(std::string_view name) {
-    for (const RowFieldSpec& spec : kRowFields) {
+    for (const RowFieldLayout& spec : kRowFields) {
         if (spec.name == name) {
             return spec.field;
         }

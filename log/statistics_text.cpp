@@ -53,7 +53,7 @@ private:
 
 std::string statisticsText(const StatisticsCounter& counter, bool csv) {
     StatisticsLines lines(csv);
-    for (const RowFieldSpec& spec : kRowFields) {
+    for (const RowFieldLayout& spec : kRowFields) {
         if (spec.field == RowField::Time) {
             continue;
         }

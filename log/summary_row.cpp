@@ -98,7 +98,7 @@ void buildSummaryRow(std::string_view summaryLine, SummaryRow& row) {
     SummaryFields fields;
     takeSummaryFields(summaryLine, fields);
     row.fill(' ');
-    for (const RowFieldSpec& spec : kRowFields) {
+    for (const RowFieldLayout& spec : kRowFields) {
         place(row, fields[spec.field], spec.column);
     }
 }

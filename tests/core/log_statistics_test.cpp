@@ -240,7 +240,7 @@ TEST(LogStatistics, CountingWhileLoadingMatchesCountingTheLoadedLog) {
         options.consumer = &load;
         load.finish(LogIndex::load(path, {}, {}, options));
         EXPECT_EQ(counter.messages(), expected.messages()) << blockSize;
-        for (const RowFieldSpec& spec : kRowFields) {
+        for (const RowFieldLayout& spec : kRowFields) {
             if (spec.field == RowField::Time) {
                 continue;
             }

@@ -29,7 +29,7 @@ std::string describe(const Query& query, std::size_t i) {
             return node.regularExpression ? "/" + node.text + "/" : "\"" + node.text + "\"";
         case QueryNode::Kind::Field: {
             std::string names;
-            for (const RowFieldSpec& spec : kRowFields) {
+            for (const RowFieldLayout& spec : kRowFields) {
                 if ((node.fields & fieldBit(spec.field)) != 0) {
                     names += (names.empty() ? "" : "|") + std::string(spec.name);
                 }

@@ -127,7 +127,7 @@ TEST(SummaryRow, FieldsKeepTheTextTheyWereTakenWith) {
         EXPECT_EQ(fields[field], text) << rowField(field).heading;
     }
     const std::string row = summaryRowText(line);
-    const RowFieldSpec& protocol4 = rowField(RowField::Protocol4);
+    const RowFieldLayout& protocol4 = rowField(RowField::Protocol4);
     EXPECT_EQ(row.substr(protocol4.column, protocol4.width + 4), "RELEASE COMX.1 ");
 }
 
