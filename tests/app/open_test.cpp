@@ -46,6 +46,10 @@ void dropFiles(QWidget* target, const QList<QUrl>& urls) {
 // Types path into the file dialog and confirms it, as a user would.
 void chooseIn(QFileDialog* dialog, const QString& path) {
     QVERIFY(dialog != nullptr && dialog->objectName() == "OpenDialog");
+    // A name typed while the edit lacks focus is added to the list's selection, which may or may
+    // not hold the offered name yet, depending on when the dialog's folder finished loading; the
+    // dialog takes the selection over the typed name.
+    child<QListView>(dialog, "listView")->selectionModel()->clear();
     child<QLineEdit>(dialog, "fileNameEdit")->setText(path);
     QMetaObject::invokeMethod(dialog, "accept");
 }

@@ -29,6 +29,9 @@ public:
         : ModalAnswer("SaveDialog1", [path, &proposal](QWidget* box) {
               auto* dialog = static_cast<QFileDialog*>(box);
               proposal = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+              // The list may have selected the proposed name by now, and the dialog prefers a
+              // selection to the typed name.
+              dialog->findChild<QListView*>("listView")->selectionModel()->clear();
               dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path);
               static_cast<QDialog*>(dialog)->accept();
           }) {}
