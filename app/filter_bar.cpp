@@ -16,7 +16,7 @@
 #include "app/query_help.h"
 #include "common/error.h"
 #include "gui/latin1.h"
-#include "log/query.h"
+#include "log/search/query.h"
 
 namespace {
 

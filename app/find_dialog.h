@@ -3,7 +3,7 @@
 #include <QDialog>
 
 #include "app/pattern_history.h"
-#include "log/text_matcher.h"
+#include "log/search/text_matcher.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "log/message_hits.h"
-#include "log/positions.h"
-#include "log/query_evaluator.h"
-#include "log/text_matcher.h"
+#include "log/index/positions.h"
+#include "log/search/message_hits.h"
+#include "log/search/query_evaluator.h"
+#include "log/search/text_matcher.h"
 
 // The last search of Find Next: its pattern, made ready once, and the match shown last. For a
 // query, matcher marks the hit of its first text term, when it has one.

@@ -9,10 +9,10 @@
 #include "app/message_selection.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
-#include "log/go_to.h"
-#include "log/log_index.h"
-#include "log/message_search.h"
-#include "log/time_key.h"
+#include "log/index/go_to.h"
+#include "log/index/log_index.h"
+#include "log/row/time_key.h"
+#include "log/search/message_search.h"
 
 GoToController::GoToController(QWidget* window, LogWork& work, MessageSelection& selection)
     : window_(window), work_(work), selection_(selection) {}

@@ -1,6 +1,6 @@
 #include "app/list_filter.h"
 
-#include "log/log_index.h"
+#include "log/index/log_index.h"
 
 ListFilter::ListFilter(const FilterPattern& pattern) : pattern_(pattern) {
     if (pattern.query) {

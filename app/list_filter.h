@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "log/message_search.h"
-#include "log/query.h"
-#include "log/query_evaluator.h"
-#include "log/text_matcher.h"
+#include "log/search/message_search.h"
+#include "log/search/query.h"
+#include "log/search/query_evaluator.h"
+#include "log/search/text_matcher.h"
 
 namespace veltrace {
 class LogIndex;

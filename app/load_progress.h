@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "log/message_search.h"
+#include "log/search/message_search.h"
 
 class QProgressDialog;
 class QWidget;

@@ -18,8 +18,8 @@
 #include "app/list_filter.h"
 #include "app/log_work.h"
 #include "app/message_selection.h"
-#include "log/message_hits.h"
-#include "log/text_matcher.h"
+#include "log/search/message_hits.h"
+#include "log/search/text_matcher.h"
 
 class ColumnHeading;
 class FilterBar;

@@ -18,11 +18,11 @@
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
-#include "log/cut_lines.h"
-#include "log/log_index.h"
-#include "log/message_hits.h"
-#include "log/message_search.h"
-#include "log/time_key.h"
+#include "log/index/cut_lines.h"
+#include "log/index/log_index.h"
+#include "log/row/time_key.h"
+#include "log/search/message_hits.h"
+#include "log/search/message_search.h"
 
 bool samePattern(const veltrace::SearchPattern& a, const veltrace::SearchPattern& b) {
     return a.text == b.text && a.matchCase == b.matchCase &&

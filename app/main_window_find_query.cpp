@@ -8,9 +8,9 @@
 #include "app/main_window.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
-#include "log/log_index.h"
-#include "log/message_hits.h"
-#include "log/query_find.h"
+#include "log/index/log_index.h"
+#include "log/search/message_hits.h"
+#include "log/search/query_find.h"
 
 void TFormLog::showNextQueryMatch(const veltrace::SearchPattern& pattern, bool down,
                                   QWidget* owner) {

@@ -14,8 +14,8 @@
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
-#include "log/log_index.h"
-#include "log/message_search.h"
+#include "log/index/log_index.h"
+#include "log/search/message_search.h"
 
 void TFormLog::createFollowing() {
     logWatcher_ = new LogWatcher(this);

@@ -13,9 +13,9 @@
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
-#include "log/cut_lines.h"
-#include "log/log_index.h"
-#include "log/message_panes.h"
+#include "log/index/cut_lines.h"
+#include "log/index/log_index.h"
+#include "log/index/message_panes.h"
 
 namespace {
 

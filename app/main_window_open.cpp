@@ -19,7 +19,7 @@
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
-#include "log/log_index.h"
+#include "log/index/log_index.h"
 #include "scripting/result_window.h"
 #include "scripting/script_dialog.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "log/log_index.h"
-#include "log/time_key.h"
+#include "log/index/log_index.h"
+#include "log/row/time_key.h"
 
 void MessageKeyLookup::clear() {
     firstMessage_.clear();

@@ -5,7 +5,7 @@
 
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
-#include "log/log_index.h"
+#include "log/index/log_index.h"
 
 MessageListModel::MessageListModel(const MessageFilter* filter, QObject* parent)
     : QAbstractListModel(parent), filter_(filter) {

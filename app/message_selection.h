@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "log/positions.h"
+#include "log/index/positions.h"
 
 // The message list's selection as the main window's tools see it: which message is selected,
 // which one the panes show, and choosing one.

@@ -5,9 +5,9 @@
 #include "app/log_work.h"
 #include "app/message_selection.h"
 #include "gui/error_report.h"
-#include "log/log_index.h"
-#include "log/summary_row.h"
-#include "log/time_key.h"
+#include "log/index/log_index.h"
+#include "log/row/summary_row.h"
+#include "log/row/time_key.h"
 #include "scripting/result_window.h"
 
 ResultWindowLink::ResultWindowLink(QWidget* window, LogWork& work, MessageSelection& selection)

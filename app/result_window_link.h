@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "app/message_key_lookup.h"
-#include "log/positions.h"
+#include "log/index/positions.h"
 
 class LogWork;
 class MessageSelection;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/error.h"
-#include "log/log_index.h"
-#include "log/message_panes.h"
+#include "log/index/log_index.h"
+#include "log/index/message_panes.h"
 
 namespace {
 

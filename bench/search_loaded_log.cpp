@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "common/error.h"
-#include "log/log_index.h"
-#include "log/message_search.h"
-#include "log/query_evaluator.h"
-#include "log/text_matcher.h"
+#include "log/index/log_index.h"
+#include "log/search/message_search.h"
+#include "log/search/query_evaluator.h"
+#include "log/search/text_matcher.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ double medianMilliseconds(int rounds, const Run& run) {
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "Usage: veltrace-search-loaded LOG find|filter|query PATTERN ROUNDS\n");
+        std::fprintf(stderr,
+                     "Usage: veltrace-search-loaded LOG find|filter|query PATTERN ROUNDS\n");
         return 2;
     }
     const std::string mode = argv[2];
@@ -64,9 +65,8 @@ int main(int argc, char** argv) {
         } else if (mode == "query") {
             veltrace::QueryEvaluator query(veltrace::parseQuery(argv[3]), true);
             std::size_t shown = 0;
-            const double ms = medianMilliseconds(std::max(rounds, 1), [&] {
-                shown = veltrace::filterMessages(log, query).size();
-            });
+            const double ms = medianMilliseconds(
+                std::max(rounds, 1), [&] { shown = veltrace::filterMessages(log, query).size(); });
             std::printf("%.1f %zu %zu\n", ms, shown, log.messageCount());
         } else {
             return 2;

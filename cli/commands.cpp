@@ -7,16 +7,16 @@
 
 #include "common/latin1_utf8.h"
 #include "common/line_list.h"
-#include "log/cut_lines.h"
-#include "log/log_index.h"
-#include "log/log_subset.h"
-#include "log/message_panes.h"
-#include "log/message_search.h"
-#include "log/query.h"
-#include "log/query_evaluator.h"
-#include "log/text_matcher.h"
-#include "log/time_key.h"
-#include "log/time_link.h"
+#include "log/export/log_subset.h"
+#include "log/index/cut_lines.h"
+#include "log/index/log_index.h"
+#include "log/index/message_panes.h"
+#include "log/row/time_key.h"
+#include "log/row/time_link.h"
+#include "log/search/message_search.h"
+#include "log/search/query.h"
+#include "log/search/query_evaluator.h"
+#include "log/search/text_matcher.h"
 
 namespace veltrace::cli {
 

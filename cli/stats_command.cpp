@@ -1,10 +1,10 @@
 #include "cli/commands.h"
-#include "log/load_statistics.h"
-#include "log/log_index.h"
-#include "log/log_statistics.h"
-#include "log/query.h"
-#include "log/query_evaluator.h"
-#include "log/statistics_text.h"
+#include "log/index/log_index.h"
+#include "log/search/query.h"
+#include "log/search/query_evaluator.h"
+#include "log/statistics/load_statistics.h"
+#include "log/statistics/log_statistics.h"
+#include "log/statistics/statistics_text.h"
 
 namespace veltrace::cli {
 

@@ -10,7 +10,7 @@
 #include "flow/flow_document.h"
 #include "flow/flow_drawing.h"
 #include "flow/qt_flow_painter.h"
-#include "log/log_index.h"
+#include "log/index/log_index.h"
 
 FlowChartView::FlowChartView(QWidget* parent)
     : QAbstractScrollArea(parent), font_(veltrace::flowFont()) {

@@ -12,7 +12,7 @@
 #include "flow/flow_painter.h"
 #include "flow/flow_row_source.h"
 #include "flow/lane_set.h"
-#include "log/log_index.h"
+#include "log/index/log_index.h"
 
 namespace veltrace {
 

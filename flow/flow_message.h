@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "log/summary_row.h"
+#include "log/row/summary_row.h"
 
 namespace veltrace {
 

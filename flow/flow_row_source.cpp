@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "flow/flow_message.h"
-#include "log/log_index.h"
+#include "log/index/log_index.h"
 
 namespace veltrace {
 

@@ -13,7 +13,7 @@
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/save_folder.h"
-#include "log/log_index.h"
+#include "log/index/log_index.h"
 
 namespace {
 

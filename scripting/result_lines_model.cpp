@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "gui/latin1.h"
-#include "log/time_key.h"
+#include "log/row/time_key.h"
 
 namespace {
 

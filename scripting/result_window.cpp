@@ -19,7 +19,7 @@
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/save_folder.h"
-#include "log/time_key.h"
+#include "log/row/time_key.h"
 #include "scripting/result_lines_model.h"
 #include "scripting/result_saving.h"
 #include "scripting/script_dialog.h"

@@ -25,8 +25,8 @@
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
 #include "gui/save_folder.h"
-#include "log/log_index.h"
-#include "log/statistics_text.h"
+#include "log/index/log_index.h"
+#include "log/statistics/statistics_text.h"
 #include "statistics/query_term.h"
 #include "statistics/statistics_chart.h"
 

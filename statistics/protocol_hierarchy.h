@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "log/row_fields.h"
+#include "log/row/row_fields.h"
 
 namespace veltrace {
 

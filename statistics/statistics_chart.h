@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "log/log_statistics.h"
+#include "log/statistics/log_statistics.h"
 
 class QPainter;
 

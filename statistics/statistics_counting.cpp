@@ -1,7 +1,7 @@
 #include "statistics/statistics_counting.h"
 
 #include "gui/message_filter.h"
-#include "log/log_index.h"
+#include "log/index/log_index.h"
 
 StatisticsCounting::StatisticsCounting(LogSource log, const MessageFilter* rows, QObject* parent)
     : QObject(parent),

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "log/log_statistics.h"
+#include "log/statistics/log_statistics.h"
 #include "statistics/protocol_hierarchy.h"
 
 class MessageFilter;

@@ -20,7 +20,7 @@
 #include "flow/flow_row_source.h"
 #include "flow/lane_set.h"
 #include "gui/message_filter.h"
-#include "log/log_index.h"
+#include "log/index/log_index.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "flow/form_flow.h"
-#include "log/log_index.h"
+#include "log/index/log_index.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "common/aligned_read_buffer.h"
 #include "common/file_io.h"
 #include "common/unique_fd.h"
-#include "log/block_pipeline.h"
+#include "log/scan/block_pipeline.h"
 #include "scratch_dir.h"
 
 namespace veltrace {

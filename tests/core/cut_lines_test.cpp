@@ -1,4 +1,4 @@
-#include "log/cut_lines.h"
+#include "log/index/cut_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/line_list.h"
-#include "log/log_index.h"
-#include "log/message_panes.h"
+#include "log/index/log_index.h"
+#include "log/index/message_panes.h"
 #include "scratch_dir.h"
 
 namespace veltrace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "log/go_to.h"
+#include "log/index/go_to.h"
 
 namespace veltrace {
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "common/line_list.h"
-#include "log/log_index.h"
-#include "log/message_panes.h"
-#include "log/text_matcher.h"
+#include "log/index/log_index.h"
+#include "log/index/message_panes.h"
+#include "log/search/text_matcher.h"
 
 namespace veltrace::testing {
 

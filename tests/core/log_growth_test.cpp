@@ -10,7 +10,7 @@
 #include <fstream>
 #include <vector>
 
-#include "log/log_index.h"
+#include "log/index/log_index.h"
 #include "scratch_dir.h"
 
 namespace veltrace {

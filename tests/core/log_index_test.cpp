@@ -1,4 +1,4 @@
-#include "log/log_index.h"
+#include "log/index/log_index.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "log/time_key.h"
+#include "log/row/time_key.h"
 #include "scratch_dir.h"
 
 namespace veltrace {

@@ -1,12 +1,12 @@
-#include "log/log_statistics.h"
-#include "log/load_statistics.h"
+#include "log/statistics/log_statistics.h"
+#include "log/statistics/load_statistics.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "log/text_matcher.h"
+#include "log/search/text_matcher.h"
 #include "scratch_dir.h"
 
 namespace veltrace {

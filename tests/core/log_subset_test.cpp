@@ -1,4 +1,4 @@
-#include "log/log_subset.h"
+#include "log/export/log_subset.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "log/message_panes.h"
+#include "log/index/message_panes.h"
 #include "scratch_dir.h"
 
 namespace veltrace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/line_list.h"
-#include "log/block_masks.h"
-#include "log/summary_row.h"
+#include "log/row/summary_row.h"
+#include "log/scan/block_masks.h"
 
 namespace veltrace {
 namespace {

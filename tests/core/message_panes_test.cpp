@@ -1,4 +1,4 @@
-#include "log/message_panes.h"
+#include "log/index/message_panes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "log/message_search.h"
+#include "log/search/message_search.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "line_by_line_search.h"
-#include "log/message_hits.h"
+#include "log/search/message_hits.h"
 #include "scratch_dir.h"
 
 namespace veltrace {

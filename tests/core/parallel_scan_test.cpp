@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "log/block_consumer.h"
-#include "log/block_scan.h"
-#include "log/log_index.h"
-#include "log/message_store.h"
+#include "log/index/log_index.h"
+#include "log/index/message_store.h"
+#include "log/scan/block_consumer.h"
+#include "log/scan/block_scan.h"
 #include "scratch_dir.h"
 #include "serial_marker_scanner.h"
 

@@ -1,4 +1,4 @@
-#include "log/query_evaluator.h"
+#include "log/search/query_evaluator.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "log/message_panes.h"
+#include "log/index/message_panes.h"
 #include "scratch_dir.h"
 
 namespace veltrace {

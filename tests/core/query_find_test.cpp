@@ -1,4 +1,4 @@
-#include "log/query_find.h"
+#include "log/search/query_find.h"
 
 #include <gtest/gtest.h>
 

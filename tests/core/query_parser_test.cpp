@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "log/query.h"
+#include "log/search/query.h"
 
 namespace veltrace {
 namespace {

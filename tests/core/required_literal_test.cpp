@@ -1,4 +1,4 @@
-#include "log/required_literal.h"
+#include "log/search/required_literal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "log/row_export.h"
+#include "log/export/row_export.h"
 
 #include <gtest/gtest.h>
 

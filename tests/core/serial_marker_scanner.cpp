@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/line_scanner.h"
-#include "log/block_masks.h"
+#include "log/scan/block_masks.h"
 
 namespace veltrace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "log/message_store.h"
+#include "log/index/message_store.h"
 
 namespace veltrace {
 

@@ -1,4 +1,4 @@
-#include "log/summary_row.h"
+#include "log/row/summary_row.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "log/time_key.h"
+#include "log/row/time_key.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
-#include "log/time_link.h"
+#include "log/row/time_link.h"
 
 namespace veltrace {
 namespace {

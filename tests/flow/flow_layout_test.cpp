@@ -9,7 +9,7 @@
 #include "flow/flow_document.h"
 #include "flow/flow_drawing.h"
 #include "flow/svg_flow_painter.h"
-#include "log/summary_row.h"
+#include "log/row/summary_row.h"
 #include "tests/core/scratch_dir.h"
 
 namespace veltrace {

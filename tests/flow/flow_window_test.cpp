@@ -21,7 +21,7 @@
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
 #include "gui/save_folder.h"
-#include "log/log_index.h"
+#include "log/index/log_index.h"
 #include "tests/app/app_test_support.h"
 #include "tests/core/cli_run.h"
 

@@ -19,11 +19,11 @@
 
 #include "common/error.h"
 #include "common/line_list.h"
-#include "log/block_scan.h"
-#include "log/log_index.h"
-#include "log/message_panes.h"
-#include "log/message_search.h"
-#include "log/summary_row.h"
+#include "log/index/log_index.h"
+#include "log/index/message_panes.h"
+#include "log/row/summary_row.h"
+#include "log/scan/block_scan.h"
+#include "log/search/message_search.h"
 #include "tests/core/line_by_line_search.h"
 
 namespace veltrace {

@@ -12,8 +12,8 @@
 #include "common/file_io.h"
 #include "common/line_list.h"
 #include "common/text_ops.h"
-#include "log/log_index.h"
-#include "log/time_key.h"
+#include "log/index/log_index.h"
+#include "log/row/time_key.h"
 #include "scripting/script_rules.h"
 
 // The scripts shipped in the awk folder, run over the sample log the way the viewer runs them.

@@ -1,0 +1,113 @@
+#include "log/export/row_export.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "common/latin1_utf8.h"
+#include "common/text_ops.h"
+#include "log/row/row_fields.h"
+#include "log/row/summary_row.h"
+
+namespace veltrace {
+
+namespace {
+
+// Calls onLine(message, summary line) for each of messages in order. Ascending messages are
+// read in one sweep of the summary lines from the first to the last; others one by one.
+// progress counts the messages done.
+void forEachSummaryLineOf(const LogIndex& log, std::span<const std::uint32_t> messages,
+                          const SearchProgress& progress,
+                          const std::function<void(std::size_t, std::string_view)>& onLine) {
+    ProgressPace pace(progress, messages.size());
+    std::size_t k = 0;
+    auto take = [&](std::size_t message, std::string_view summary) {
+        onLine(message, summary);
+        pace.reached(++k);
+        if (progress && !pace.goOn()) {
+            throw SearchCancelled();
+        }
+    };
+    if (std::is_sorted(messages.begin(), messages.end())) {
+        if (!messages.empty() && messages.back() >= log.messageCount()) {
+            throw std::out_of_range("no such message");
+        }
+        log.forEachSummaryLine(messages.empty() ? log.messageCount() : messages.front(),
+                               [&](std::size_t i, std::string_view summary) {
+                                   while (k < messages.size() && messages[k] == i) {
+                                       take(i, summary);
+                                   }
+                                   return k < messages.size();
+                               });
+    } else {
+        for (const std::uint32_t i : messages) {
+            take(i, log.summaryLine(i));
+        }
+    }
+    if (progress && !pace.report()) {
+        throw SearchCancelled();
+    }
+}
+
+}  // namespace
+
+void appendCsvField(std::string& line, std::string_view field) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        line.append(field);
+        return;
+    }
+    line += '"';
+    for (const char c : field) {
+        line += c;
+        if (c == '"') {
+            line += '"';
+        }
+    }
+    line += '"';
+}
+
+void writeRowsCsv(const LogIndex& log, std::span<const std::uint32_t> messages,
+                  const ByteSink& sink, const SearchProgress& progress) {
+    ExportBuffer buffer(sink);
+    std::string line = "message";
+    for (const RowFieldLayout& spec : kRowFields) {
+        line.append(",").append(spec.name);
+    }
+    line += "\r\n";
+    buffer.append(line);
+
+    SummaryFields fields;
+    std::string utf8;
+    forEachSummaryLineOf(log, messages, progress, [&](std::size_t i, std::string_view summary) {
+        char number[24];
+        line.assign(number, std::to_chars(number, number + sizeof number, i + 1).ptr);
+        fields = {};
+        if (!summary.empty()) {
+            takeSummaryFields(summary, fields);
+        }
+        for (const std::string_view field : fields.text) {
+            utf8.clear();
+            appendLatin1AsUtf8(utf8, textTrim(field));
+            line += ',';
+            appendCsvField(line, utf8);
+        }
+        line += "\r\n";
+        buffer.append(line);
+    });
+    buffer.flush();
+}
+
+void writeFixedRows(const LogIndex& log, std::span<const std::uint32_t> messages,
+                    const ByteSink& sink, const SearchProgress& progress) {
+    ExportBuffer buffer(sink);
+    SummaryRow row;
+    forEachSummaryLineOf(log, messages, progress, [&](std::size_t, std::string_view summary) {
+        buildSummaryRow(summary, row);
+        char* const at = buffer.reserve(row.size() + 1);
+        std::copy(row.begin(), row.end(), at);
+        at[row.size()] = '\n';
+        buffer.added(row.size() + 1);
+    });
+    buffer.flush();
+}
+
+}  // namespace veltrace

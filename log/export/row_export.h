@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "log/export/log_export.h"
+#include "log/index/log_index.h"
+#include "log/search/message_search.h"
+
+namespace veltrace {
+
+// Appends a CSV field as RFC 4180 has it: in double quotes, each quote doubled, when it holds a
+// comma, a double quote, CR or LF; as it is otherwise.
+void appendCsvField(std::string& line, std::string_view field);
+
+// Writes the rows of messages (in list order: ascending) as CSV: a heading line "message,time,
+// from,tei,p2,m2,...,m5" (the names queries use), then per message its number from 1 and its
+// fields as field terms compare them, each taken from the summary line as the row takes it and
+// trimmed; empty for a message without a summary row. Bytes are Latin-1 written as UTF-8; lines
+// end in CRLF. progress counts the rows written; fails with SearchCancelled when it says stop.
+void writeRowsCsv(const LogIndex& log, std::span<const std::uint32_t> messages,
+                  const ByteSink& sink, const SearchProgress& progress = {});
+
+// Writes the summary rows of messages as the list shows them: 131 bytes each, 8-bit as they
+// stand, then LF.
+void writeFixedRows(const LogIndex& log, std::span<const std::uint32_t> messages,
+                    const ByteSink& sink, const SearchProgress& progress = {});
+
+}  // namespace veltrace

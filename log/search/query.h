@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/error.h"
+#include "log/row/row_fields.h"
+
+namespace veltrace {
+
+// A query that does not parse; the text names the fault and the offset where it is.
+class InvalidQuery : public Error {
+public:
+    InvalidQuery(const std::string& what, std::size_t offset)
+        : Error("Invalid query: " + what + " at offset " + std::to_string(offset)),
+          offset_(offset) {}
+
+    std::size_t offset() const { return offset_; }
+
+private:
+    std::size_t offset_;
+};
+
+// One node of a parsed query. Operators name their operands by their place in Query::nodes.
+struct QueryNode {
+    enum class Kind : std::uint8_t {
+        And,           // every operand holds
+        Or,            // some operand holds
+        Not,           // its one operand does not hold
+        Text,          // some searched line contains text, or matches it as an expression
+        Field,         // one of fields, trimmed, equals value (or begins with it) without case
+        TimeRange,     // the Time field's first characters lie within [low, high]
+        MessageRange,  // the message's number (from 1) lies within [first, last]
+        Predicate,     // the caller's predicate number `predicate` holds for the message
+    };
+
+    Kind kind = Kind::And;
+    std::size_t offset = 0;  // where the node's text begins in the query
+    std::vector<std::size_t> operands;
+    std::string text;  // Text: the pattern; Field: the value; TimeRange: the low bound
+    std::string high;  // TimeRange: the high bound
+    bool regularExpression = false;
+    bool prefix = false;  // Field: value is a prefix
+    bool hasLow = false;
+    bool hasHigh = false;
+    std::uint16_t fields = 0;  // Field: a bit for each RowField compared
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::size_t predicate = 0;
+};
+
+inline constexpr std::uint16_t fieldBit(RowField field) {
+    return static_cast<std::uint16_t>(1u << static_cast<unsigned>(field));
+}
+
+// A parsed query: its nodes and which of them is the whole expression.
+struct Query {
+    std::vector<QueryNode> nodes;
+    std::size_t root = 0;
+
+    const QueryNode& node(std::size_t i) const { return nodes[i]; }
+    const QueryNode& rootNode() const { return nodes[root]; }
+    // Whether any term looks at the text of the messages rather than at their rows.
+    bool hasTextTerm() const;
+};
+
+// Parses a query. Words named in predicateNames (such as "marked") become Predicate terms
+// numbered by their place in that list. Fails with InvalidQuery.
+Query parseQuery(std::string_view text, const std::vector<std::string_view>& predicateNames = {});
+
+}  // namespace veltrace

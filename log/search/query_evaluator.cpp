@@ -1,0 +1,408 @@
+#include "log/search/query_evaluator.h"
+
+#include <algorithm>
+
+#include "common/text_ops.h"
+
+namespace veltrace {
+
+namespace {
+
+// How often the search over the summary lines alone reports its progress.
+constexpr std::size_t kRowsPerProgress = 4096;
+
+unsigned char folded(char c) {
+    return foldLatin1(static_cast<unsigned char>(c));
+}
+
+// How much it costs to decide a node for one message: its number is at hand, its row's fields
+// need the summary line taken apart, its text needs the message searched.
+int costOf(const Query& query, std::size_t i) {
+    const QueryNode& node = query.node(i);
+    switch (node.kind) {
+        case QueryNode::Kind::MessageRange:
+        case QueryNode::Kind::Predicate:
+            return 0;
+        case QueryNode::Kind::Field:
+        case QueryNode::Kind::TimeRange:
+            return 1;
+        case QueryNode::Kind::Text:
+            return node.regularExpression ? 3 : 2;
+        default: {
+            int cost = 0;
+            for (const std::size_t operand : node.operands) {
+                cost = std::max(cost, costOf(query, operand));
+            }
+            return cost;
+        }
+    }
+}
+
+}  // namespace
+
+bool fieldTextMatches(std::string_view field, std::string_view foldedValue, bool prefix) {
+    field = textTrim(field);
+    if (field.size() < foldedValue.size() || (!prefix && field.size() != foldedValue.size())) {
+        return false;
+    }
+    for (std::size_t k = 0; k < foldedValue.size(); ++k) {
+        if (folded(field[k]) != static_cast<unsigned char>(foldedValue[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool timeInRange(std::string_view time, const QueryNode& range) {
+    time = textTrim(time);
+    // Compares the time's first bound.size() characters with the bound, folded, as text.
+    auto compare = [time](std::string_view bound) {
+        const std::size_t n = std::min(time.size(), bound.size());
+        for (std::size_t k = 0; k < n; ++k) {
+            const unsigned char a = folded(time[k]);
+            const auto b = static_cast<unsigned char>(bound[k]);
+            if (a != b) {
+                return a < b ? -1 : 1;
+            }
+        }
+        return time.size() < bound.size() ? -1 : 0;
+    };
+    return (!range.hasLow || compare(range.text) >= 0) &&
+           (!range.hasHigh || compare(range.high) <= 0);
+}
+
+// What the search holds of the block of messages being answered and of the message at hand.
+struct QueryEvaluator::Block {
+    const LogIndex* log = nullptr;
+    std::size_t first = 0;  // the block's messages [first, end)
+    std::size_t end = 0;
+    std::vector<char> bytes;  // from the marker of first on
+    std::uint64_t offset = 0;
+    // For each text term: whether it has been searched in this block, and whether each message
+    // of the block that needed it holds it.
+    std::vector<std::uint8_t> searched;
+    std::vector<std::vector<std::uint8_t>> hits;
+
+    std::size_t message = 0;
+    std::string_view summary;  // of message
+    bool hasRow = false;
+    bool fieldsTaken = false;
+    SummaryFields fields;
+
+    void at(std::size_t m, std::string_view summaryLine) {
+        message = m;
+        summary = summaryLine;
+        hasRow = log->msgIndexEntry(m) + 2 < log->lineCount();
+        fieldsTaken = false;
+    }
+
+    // Makes message m of the block the message at hand.
+    void enter(std::size_t m) {
+        std::string_view line;
+        if (log->msgIndexEntry(m) + 2 < log->lineCount()) {
+            const MessageRecord record = log->record(m);
+            line = std::string_view(bytes.data() + (record.summaryOffset - offset),
+                                    record.summaryLength);
+        }
+        at(m, line);
+    }
+};
+
+namespace {
+
+// Where the bytes end that hold the messages [a, b) with their summary lines: at the marker of
+// b, or further where one of the last two has fewer than three lines and its summary line lies
+// below the next markers.
+std::uint64_t bytesEndOf(const LogIndex& log, std::size_t a, std::size_t b) {
+    std::uint64_t end = b < log.messageCount() ? log.markerOffset(b) : log.textEnd();
+    for (std::size_t m = b - std::min<std::size_t>(b - a, 2); m < b; ++m) {
+        if (log.msgIndexEntry(m) + 2 < log.lineCount()) {
+            const MessageRecord record = log.record(m);
+            end = std::max(end, record.summaryOffset + record.summaryLength);
+        }
+    }
+    return end;
+}
+
+}  // namespace
+
+QueryEvaluator::QueryEvaluator(const Query& query, bool matchCase,
+                               std::vector<Predicate> predicates)
+    : query_(query),
+      predicates_(std::move(predicates)),
+      matchers_(query.nodes.size()),
+      costs_(query.nodes.size()),
+      searchedCount_(query.nodes.size()),
+      hitCount_(query.nodes.size()),
+      block_(std::make_unique<Block>()) {
+    for (std::size_t i = 0; i < query_.nodes.size(); ++i) {
+        const QueryNode& node = query_.nodes[i];
+        if (node.kind == QueryNode::Kind::Text) {
+            matchers_[i] = std::make_unique<TextMatcher>(
+                SearchPattern{node.text, matchCase, node.regularExpression});
+        }
+        costs_[i] = costOf(query_, i);
+    }
+    orderOperands();
+    block_->hits.resize(query_.nodes.size());
+    block_->searched.resize(query_.nodes.size());
+}
+
+QueryEvaluator::~QueryEvaluator() = default;
+
+// The answer does not depend on the order of the operands of AND and OR: the cheap ones are
+// tried first, and of the text terms, those that decided most often so far: for AND the rarest,
+// for OR the most frequent.
+void QueryEvaluator::orderOperands() {
+    auto share = [&](std::size_t i) {
+        return matchers_[i] ? (static_cast<double>(hitCount_[i]) + 1.0) /
+                                  (static_cast<double>(searchedCount_[i]) + 2.0)
+                            : 0.5;
+    };
+    for (QueryNode& node : query_.nodes) {
+        const double sign = node.kind == QueryNode::Kind::Or ? -1.0 : 1.0;
+        std::sort(node.operands.begin(), node.operands.end(), [&](std::size_t a, std::size_t b) {
+            if (costs_[a] != costs_[b]) {
+                return costs_[a] < costs_[b];
+            }
+            return sign * share(a) < sign * share(b);
+        });
+    }
+}
+
+const SummaryFields* QueryEvaluator::fieldsOf() {
+    Block& block = *block_;
+    if (!block.hasRow) {
+        return nullptr;
+    }
+    if (!block.fieldsTaken) {
+        takeSummaryFields(block.summary, block.fields);
+        block.fieldsTaken = true;
+    }
+    return &block.fields;
+}
+
+bool QueryEvaluator::holds(std::size_t i, std::size_t message) {
+    const QueryNode& node = query_.nodes[i];
+    switch (node.kind) {
+        case QueryNode::Kind::And:
+            return std::all_of(node.operands.begin(), node.operands.end(),
+                               [&](std::size_t operand) { return holds(operand, message); });
+        case QueryNode::Kind::Or:
+            return std::any_of(node.operands.begin(), node.operands.end(),
+                               [&](std::size_t operand) { return holds(operand, message); });
+        case QueryNode::Kind::Not:
+            return !holds(node.operands.front(), message);
+        case QueryNode::Kind::Text:
+            return textHolds(i, message);
+        case QueryNode::Kind::Field: {
+            const SummaryFields* fields = fieldsOf();
+            if (fields == nullptr) {
+                return false;
+            }
+            for (const RowFieldLayout& spec : kRowFields) {
+                if ((node.fields & fieldBit(spec.field)) != 0 &&
+                    fieldTextMatches((*fields)[spec.field], node.text, node.prefix)) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        case QueryNode::Kind::TimeRange: {
+            const SummaryFields* fields = fieldsOf();
+            return fields != nullptr && timeInRange((*fields)[RowField::Time], node);
+        }
+        case QueryNode::Kind::MessageRange:
+            return message + 1 >= node.first && message + 1 <= node.last;
+        case QueryNode::Kind::Predicate:
+            return node.predicate < predicates_.size() && predicates_[node.predicate](message);
+    }
+    return false;
+}
+
+QueryEvaluator::Answer QueryEvaluator::decide(std::size_t i, std::size_t message) {
+    const QueryNode& node = query_.nodes[i];
+    switch (node.kind) {
+        case QueryNode::Kind::And:
+        case QueryNode::Kind::Or: {
+            // Kleene's logic: AND is No as soon as one operand is, OR is Yes as soon as one is.
+            const Answer decisive = node.kind == QueryNode::Kind::And ? Answer::No : Answer::Yes;
+            Answer answer = node.kind == QueryNode::Kind::And ? Answer::Yes : Answer::No;
+            for (const std::size_t operand : node.operands) {
+                const Answer part = decide(operand, message);
+                if (part == decisive) {
+                    return decisive;
+                }
+                if (part == Answer::Unknown) {
+                    answer = Answer::Unknown;
+                }
+            }
+            return answer;
+        }
+        case QueryNode::Kind::Not: {
+            const Answer part = decide(node.operands.front(), message);
+            return part == Answer::Unknown ? part : part == Answer::Yes ? Answer::No : Answer::Yes;
+        }
+        case QueryNode::Kind::Text:
+            if (!block_->searched[i]) {
+                return Answer::Unknown;
+            }
+            return block_->hits[i][message - block_->first] != 0 ? Answer::Yes : Answer::No;
+        default:
+            return holds(i, message) ? Answer::Yes : Answer::No;
+    }
+}
+
+bool QueryEvaluator::textHolds(std::size_t node, std::size_t message) {
+    Block& block = *block_;
+    std::vector<std::uint8_t>& hits = block.hits[node];
+    if (!block.searched[node]) {
+        // The messages before are answered already. Of the rest of the block, only those whose
+        // answer the terms known so far leave open are searched, run by run.
+        std::fill(hits.begin() + static_cast<std::ptrdiff_t>(message - block.first), hits.end(),
+                  std::uint8_t{0});
+        std::size_t runStart = block.end;
+        for (std::size_t m = message; m <= block.end; ++m) {
+            bool needed = false;
+            if (m < block.end) {
+                block.enter(m);
+                needed = decide(query_.root, m) == Answer::Unknown;
+            }
+            if (needed && runStart == block.end) {
+                runStart = m;
+            } else if (!needed && runStart != block.end) {
+                searchRun(node, runStart, m);
+                runStart = block.end;
+            }
+        }
+        block.searched[node] = 1;
+        block.enter(message);
+    }
+    return hits[message - block.first] != 0;
+}
+
+void QueryEvaluator::searchRun(std::size_t node, std::size_t a, std::size_t b) {
+    Block& block = *block_;
+    const LogIndex& log = *block.log;
+    std::vector<std::uint8_t>& hits = block.hits[node];
+    const auto size = static_cast<std::size_t>(
+        std::min<std::uint64_t>(bytesEndOf(log, a, b) - block.offset, block.bytes.size()));
+    searchedCount_[node] += b - a;
+    MessageSweep(*matchers_[node])
+        .search(log, block.bytes.data(), block.offset, size, a, std::min(b + 2, log.messageCount()),
+                [&](std::size_t hit) {
+                    if (hit >= b) {
+                        return false;
+                    }
+                    if (hit >= a) {
+                        hits[hit - block.first] = 1;
+                        ++hitCount_[node];
+                    }
+                    return true;
+                });
+}
+
+bool QueryEvaluator::search(const LogIndex& log, std::size_t from, std::size_t to,
+                            const MatchSink& sink, const SearchProgress& progress,
+                            std::uint64_t blockBytes) {
+    to = std::min(to, log.messageCount());
+    if (from >= to) {
+        return true;
+    }
+    block_->log = &log;
+    return query_.hasTextTerm() ? searchBlocks(log, from, to, sink, progress, blockBytes)
+                                : searchRows(log, from, to, sink, progress);
+}
+
+bool QueryEvaluator::searchRows(const LogIndex& log, std::size_t from, std::size_t to,
+                                const MatchSink& sink, const SearchProgress& progress) {
+    const bool needsRows = std::any_of(query_.nodes.begin(), query_.nodes.end(), [](auto& node) {
+        return node.kind == QueryNode::Kind::Field || node.kind == QueryNode::Kind::TimeRange;
+    });
+    bool ended = false;
+    auto answer = [&](std::size_t message, std::string_view summary) {
+        if (progress && (message - from) % kRowsPerProgress == 0 &&
+            !progress(log.markerOffset(message), log.textEnd())) {
+            throw SearchCancelled();
+        }
+        block_->at(message, summary);
+        ended = holds(query_.root, message) && !sink(message);
+        return !ended && message + 1 < to;
+    };
+    if (needsRows) {
+        log.forEachSummaryLine(from, answer);
+    } else {
+        for (std::size_t message = from; answer(message, {});) {
+            ++message;
+        }
+    }
+    return !ended;
+}
+
+bool QueryEvaluator::searchBlocks(const LogIndex& log, std::size_t from, std::size_t to,
+                                  const MatchSink& sink, const SearchProgress& progress,
+                                  std::uint64_t blockBytes) {
+    Block& block = *block_;
+    const std::size_t count = log.messageCount();
+    auto startOrEnd = [&](std::size_t m) {
+        return m < count ? log.markerOffset(m) : log.textEnd();
+    };
+    std::uint64_t done = 0;
+    for (std::size_t a = from; a < to;) {
+        std::size_t b = a + 1;
+        while (b < to && startOrEnd(b + 1) - log.markerOffset(a) <= blockBytes) {
+            ++b;
+        }
+        block.first = a;
+        block.end = b;
+        block.offset = log.markerOffset(a);
+        block.bytes.resize(static_cast<std::size_t>(bytesEndOf(log, a, b) - block.offset));
+        log.readRange(block.offset, block.bytes.data(), block.bytes.size());
+        done += block.bytes.size();
+        if (progress && !progress(done, std::max(done, log.textEnd()))) {
+            throw SearchCancelled();
+        }
+        std::fill(block.searched.begin(), block.searched.end(), std::uint8_t{0});
+        for (std::size_t node = 0; node < query_.nodes.size(); ++node) {
+            if (matchers_[node]) {
+                block.hits[node].resize(b - a);
+            }
+        }
+        for (std::size_t m = a; m < b; ++m) {
+            block.enter(m);
+            if (holds(query_.root, m) && !sink(m)) {
+                return false;
+            }
+        }
+        orderOperands();
+        a = b;
+    }
+    return true;
+}
+
+std::vector<std::uint32_t> filterMessages(const LogIndex& log, QueryEvaluator& query,
+                                          const SearchProgress& progress,
+                                          std::uint64_t blockBytes) {
+    return filterMessagesFrom(log, query, 0, progress, blockBytes);
+}
+
+std::vector<std::uint32_t> filterMessagesFrom(const LogIndex& log, QueryEvaluator& query,
+                                              std::size_t first, const SearchProgress& progress,
+                                              std::uint64_t blockBytes) {
+    std::vector<std::uint32_t> shown;
+    if (first >= log.messageCount()) {
+        return shown;
+    }
+    // Reserved pages cost nothing until written.
+    shown.reserve(log.messageCount() - first);
+    query.search(
+        log, first, log.messageCount(),
+        [&](std::size_t message) {
+            shown.push_back(static_cast<std::uint32_t>(message));
+            return true;
+        },
+        progress, blockBytes);
+    return shown;
+}
+
+}  // namespace veltrace

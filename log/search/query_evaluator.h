@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "log/index/log_index.h"
+#include "log/row/row_fields.h"
+#include "log/search/message_search.h"
+#include "log/search/query.h"
+#include "log/search/text_matcher.h"
+
+namespace veltrace {
+
+// Whether a field term holds for a field's text as the row took it: trimmed of blanks and
+// folded as plain search folds, it equals the (folded) value, or begins with it.
+bool fieldTextMatches(std::string_view field, std::string_view foldedValue, bool prefix);
+// Whether the trimmed Time field's first characters lie within the range of a TimeRange term.
+bool timeInRange(std::string_view time, const QueryNode& range);
+
+// Answers a query for the messages of a log, reading the log once, front to back, in blocks of
+// whole messages as the plain search does. Each message's terms are evaluated only as far as
+// its answer needs, the cheap ones (its number, its row's fields) first; a text term is
+// searched in a block only when some message needs it, and then only in the messages whose
+// answer is still open. A query without text terms reads only the summary lines. Not for use
+// from two threads at once.
+class QueryEvaluator {
+public:
+    // Caller-supplied terms (such as marks) by their number in the query.
+    using Predicate = std::function<bool(std::size_t message)>;
+
+    QueryEvaluator(const Query& query, bool matchCase, std::vector<Predicate> predicates = {});
+    ~QueryEvaluator();
+    QueryEvaluator(const QueryEvaluator&) = delete;
+    QueryEvaluator& operator=(const QueryEvaluator&) = delete;
+
+    // Reports each message in [from, to) for which the query holds, in ascending order. Returns
+    // false once sink has ended the search. Fails with SearchCancelled.
+    bool search(const LogIndex& log, std::size_t from, std::size_t to, const MatchSink& sink,
+                const SearchProgress& progress = {}, std::uint64_t blockBytes = kSearchBlockBytes);
+
+private:
+    struct Block;
+    enum class Answer : std::uint8_t { No, Yes, Unknown };
+
+    void orderOperands();
+    bool holds(std::size_t node, std::size_t message);
+    // The answer as far as the text terms searched so far in the block tell it.
+    Answer decide(std::size_t node, std::size_t message);
+    const SummaryFields* fieldsOf();
+    bool textHolds(std::size_t node, std::size_t message);
+    // Searches the messages [a, b) of the block for a text term.
+    void searchRun(std::size_t node, std::size_t a, std::size_t b);
+    bool searchBlocks(const LogIndex& log, std::size_t from, std::size_t to, const MatchSink& sink,
+                      const SearchProgress& progress, std::uint64_t blockBytes);
+    bool searchRows(const LogIndex& log, std::size_t from, std::size_t to, const MatchSink& sink,
+                    const SearchProgress& progress);
+
+    Query query_;
+    std::vector<Predicate> predicates_;
+    std::vector<std::unique_ptr<TextMatcher>> matchers_;  // by node; only for text terms
+    std::vector<int> costs_;                              // by node: what deciding it costs
+    // By text term: how many messages it was searched in, and how many of them hold it.
+    std::vector<std::uint64_t> searchedCount_;
+    std::vector<std::uint64_t> hitCount_;
+    std::unique_ptr<Block> block_;
+};
+
+// Every message for which the query holds, in list order, 4 bytes each. Fails with
+// SearchCancelled.
+std::vector<std::uint32_t> filterMessages(const LogIndex& log, QueryEvaluator& query,
+                                          const SearchProgress& progress = {},
+                                          std::uint64_t blockBytes = kSearchBlockBytes);
+
+// The messages from first on for which the query holds, in list order: what a filter adds for
+// the messages that came when the log grew. Fails with SearchCancelled.
+std::vector<std::uint32_t> filterMessagesFrom(const LogIndex& log, QueryEvaluator& query,
+                                              std::size_t first,
+                                              const SearchProgress& progress = {},
+                                              std::uint64_t blockBytes = kSearchBlockBytes);
+
+}  // namespace veltrace

@@ -1,0 +1,184 @@
+#include "log/statistics/log_statistics.h"
+
+#include <algorithm>
+
+#include "common/text_ops.h"
+#include "log/search/text_matcher.h"
+
+namespace veltrace {
+
+namespace {
+
+constexpr std::uint64_t kDayMilliseconds = 24 * 60 * 60 * 1000;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> timeOfDay(std::string_view time) {
+    constexpr std::string_view kShape = "99:99:99";
+    if (time.size() < kShape.size()) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+        if (kShape[i] == '9' ? !isDigit(time[i]) : time[i] != kShape[i]) {
+            return std::nullopt;
+        }
+    }
+    auto twoDigits = [&](std::size_t at) {
+        return static_cast<std::uint32_t>((time[at] - '0') * 10 + (time[at + 1] - '0'));
+    };
+    const std::uint32_t hours = twoDigits(0);
+    const std::uint32_t minutes = twoDigits(3);
+    const std::uint32_t seconds = twoDigits(6);
+    if (hours > 23 || minutes > 59 || seconds > 59) {
+        return std::nullopt;
+    }
+    std::uint32_t milliseconds = 0;
+    if (time.size() > kShape.size() && time[kShape.size()] == '.') {
+        std::uint32_t scale = 100;
+        for (std::size_t i = kShape.size() + 1; i < time.size() && isDigit(time[i]) && scale > 0;
+             ++i, scale /= 10) {
+            milliseconds += static_cast<std::uint32_t>(time[i] - '0') * scale;
+        }
+    }
+    return ((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds;
+}
+
+std::uint32_t StatisticsCounter::ValueTable::count(std::string_view value) {
+    std::uint32_t number = UINT32_MAX;
+    if (recent[0] != UINT32_MAX && values[recent[0]] == value) {
+        number = recent[0];
+    } else if (recent[1] != UINT32_MAX && values[recent[1]] == value) {
+        number = recent[1];
+        std::swap(recent[0], recent[1]);
+    } else {
+        auto found = numbers.find(value);
+        if (found == numbers.end()) {
+            found = numbers.emplace(std::string(value), static_cast<std::uint32_t>(values.size()))
+                        .first;
+            values.emplace_back(value);
+            counts.push_back(0);
+        }
+        number = found->second;
+        recent = {number, recent[0]};
+    }
+    ++counts[number];
+    return number;
+}
+
+StatisticsCounter::StatisticsCounter(ChartSlicing slicing) : slicing_(slicing) {}
+
+void StatisticsCounter::add(std::string_view summaryLine) {
+    ++messages_;
+    takeSummaryFields(summaryLine, summary_);
+    std::uint32_t stackValue = 0;
+    for (std::size_t f = 1; f < kRowFieldCount; ++f) {  // every field but Time
+        const std::uint32_t number = fields_[f].count(textTrim(summary_.text[f]));
+        if (f == stackIndex()) {
+            stackValue = number;
+        }
+    }
+    addTime(textTrim(summary_[RowField::Time]), stackValue);
+}
+
+void StatisticsCounter::addTime(std::string_view time, std::uint32_t stackValue) {
+    const std::optional<std::uint32_t> ofDay = timeOfDay(time);
+    if (!ofDay) {
+        return;
+    }
+    if (timedMessages_ > 0 && *ofDay < lastTimeOfDay_) {
+        ++day_;
+    }
+    lastTimeOfDay_ = *ofDay;
+    lastTime_ = day_ * kDayMilliseconds + *ofDay;
+    lastText_.assign(time);
+    if (timedMessages_++ == 0) {
+        firstTime_ = lastTime_;
+        firstText_.assign(time);
+    }
+    if (slicing_.sliceMilliseconds == 0) {
+        return;
+    }
+    const auto slice =
+        static_cast<std::size_t>((lastTime_ - firstTime_) / slicing_.sliceMilliseconds);
+    if (slice >= slices_.size()) {
+        slices_.resize(slice + 1);
+    }
+    ChartSlice& bar = slices_[slice];
+    if (bar.messages++ == 0) {
+        bar.firstCounted = messages_ - 1;
+    }
+    if (stackValue >= bar.byValue.size()) {
+        bar.byValue.resize(stackValue + 1);
+    }
+    ++bar.byValue[stackValue];
+}
+
+std::vector<FieldValueCount> StatisticsCounter::counts(RowField field) const {
+    const ValueTable& table = fields_[static_cast<std::size_t>(field)];
+    std::vector<FieldValueCount> counts;
+    counts.reserve(table.values.size());
+    for (std::size_t k = 0; k < table.values.size(); ++k) {
+        if (!table.values[k].empty()) {
+            counts.push_back({table.values[k], table.counts[k]});
+        }
+    }
+    std::sort(counts.begin(), counts.end(), [](const FieldValueCount& a, const FieldValueCount& b) {
+        return a.count != b.count ? a.count > b.count : a.value < b.value;
+    });
+    return counts;
+}
+
+std::optional<TimeSpan> StatisticsCounter::span() const {
+    if (timedMessages_ == 0) {
+        return std::nullopt;
+    }
+    return TimeSpan{firstText_, lastText_, lastTime_ - firstTime_};
+}
+
+std::optional<double> StatisticsCounter::messagesPerSecond() const {
+    if (timedMessages_ == 0 || lastTime_ == firstTime_) {
+        return std::nullopt;
+    }
+    return static_cast<double>(timedMessages_) * 1000.0 /
+           static_cast<double>(lastTime_ - firstTime_);
+}
+
+void countMessages(const LogIndex& log, StatisticsCounter& counter,
+                   std::optional<std::span<const std::uint32_t>> shown,
+                   const SearchProgress& progress) {
+    if (shown && shown->empty()) {
+        return;
+    }
+    ProgressPace pace(progress, log.textEnd());
+    std::size_t next = 0;  // in shown: the next message to count
+    const std::size_t first = shown ? shown->front() : 0;
+    log.forEachSummaryLine(first, [&](std::size_t message, std::string_view summary) {
+        if (progress) {
+            pace.reached(log.markerOffset(message));
+            if (!pace.goOn()) {
+                throw SearchCancelled();
+            }
+        }
+        if (!shown) {
+            counter.add(summary);
+            return true;
+        }
+        if ((*shown)[next] != message) {
+            return true;
+        }
+        counter.add(summary);
+        return ++next < shown->size();
+    });
+    if (progress) {
+        pace.reached(log.textEnd());
+        if (!pace.report()) {
+            throw SearchCancelled();
+        }
+    }
+}
+
+}  // namespace veltrace

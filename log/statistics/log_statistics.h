@@ -1,0 +1,125 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "log/index/log_index.h"
+#include "log/row/row_fields.h"
+#include "log/search/message_search.h"
+
+namespace veltrace {
+
+// A value of a field and how many of the counted messages carry it.
+struct FieldValueCount {
+    std::string value;
+    std::uint64_t count = 0;
+};
+
+// The first and last time of the counted messages, as their Time fields read (trimmed), and the
+// time between them with every midnight passed on the way counted in.
+struct TimeSpan {
+    std::string first;
+    std::string last;
+    std::uint64_t milliseconds = 0;
+};
+
+// How a chart of messages over time is cut: slices of the given width from the first time on,
+// each split by the values of one field (not Time). A width of 0 draws no chart.
+struct ChartSlicing {
+    std::uint64_t sliceMilliseconds = 0;
+    RowField stackBy = RowField::From;
+};
+
+// One bar of the chart: its messages, and of them how many carry each value of the stacked
+// field, by the value's number in StatisticsCounter::stackValues() (missing at the end: none).
+// firstCounted is how many messages were counted before its first one, so that a chart can go
+// to that message.
+struct ChartSlice {
+    std::uint64_t messages = 0;
+    std::uint64_t firstCounted = 0;
+    std::vector<std::uint64_t> byValue;
+};
+
+// Counts messages given one by one by their summary lines: per value of each field that queries
+// name (From, TEI, the protocols and messages of layers 2 to 5), as a field term sees the value
+// (taken from the summary line, trimmed); the time they span; and, when asked, a chart of them
+// over time. The log's clock runs on across midnight: a time earlier than the previous message's
+// starts a new day. Only a value not seen before allocates.
+class StatisticsCounter {
+public:
+    explicit StatisticsCounter(ChartSlicing slicing = {});
+
+    void add(std::string_view summaryLine);
+
+    std::uint64_t messages() const { return messages_; }
+    // The values of field that some message carries (an empty field counts for none), the
+    // most frequent first, ties by value. Not for Time.
+    std::vector<FieldValueCount> counts(RowField field) const;
+    // None until a message with a time was counted.
+    std::optional<TimeSpan> span() const;
+    // The messages with a time per second of their span; none while the span is empty.
+    std::optional<double> messagesPerSecond() const;
+
+    const ChartSlicing& slicing() const { return slicing_; }
+    // Slice k holds the messages whose time lies k slice widths or more, and less than k + 1,
+    // after the first time; messages without a time are left out.
+    const std::vector<ChartSlice>& slices() const { return slices_; }
+    // The stacked field's values (trimmed, the empty one included) by their number.
+    const std::vector<std::string>& stackValues() const { return fields_[stackIndex()].values; }
+
+private:
+    // Hashes text and std::string alike, so that looking a value up copies nothing.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    struct ValueTable {
+        std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> numbers;
+        std::vector<std::string> values;
+        std::vector<std::uint64_t> counts;
+        // The values met last, most recent first: a field mostly repeats a value seen a
+        // message or two before, and comparing is cheaper than hashing.
+        std::array<std::uint32_t, 2> recent{UINT32_MAX, UINT32_MAX};
+
+        std::uint32_t count(std::string_view value);
+    };
+
+    std::size_t stackIndex() const { return static_cast<std::size_t>(slicing_.stackBy); }
+    void addTime(std::string_view time, std::uint32_t stackValue);
+
+    ChartSlicing slicing_;
+    std::uint64_t messages_ = 0;
+    std::array<ValueTable, kRowFieldCount> fields_;
+    SummaryFields summary_;
+    // The clock: milliseconds from the first day's midnight, as far as the messages tell it.
+    std::uint64_t timedMessages_ = 0;
+    std::uint64_t firstTime_ = 0;
+    std::uint64_t lastTime_ = 0;
+    std::uint32_t lastTimeOfDay_ = 0;
+    std::uint64_t day_ = 0;
+    std::string firstText_;
+    std::string lastText_;
+    std::vector<ChartSlice> slices_;
+};
+
+// Milliseconds since midnight of a time that reads hh:mm:ss with an optional fraction of a
+// second (more than three digits are cut); none when the text does not begin so.
+std::optional<std::uint32_t> timeOfDay(std::string_view time);
+
+// Gives the counter every message of the log in list order, or with shown only those it names
+// (ascending), reading their summary lines in one pass. Fails with SearchCancelled when progress
+// cancels, with FileChanged when the log changed under it.
+void countMessages(const LogIndex& log, StatisticsCounter& counter,
+                   std::optional<std::span<const std::uint32_t>> shown = std::nullopt,
+                   const SearchProgress& progress = {});
+
+}  // namespace veltrace
