@@ -25,6 +25,9 @@ public:
     virtual std::chrono::milliseconds progressDelay() const = 0;
     // The user chose a message: the end of the log is no longer followed.
     virtual void stopFollowing() = 0;
+    // Reading the log failed: the file is looked at as changed, now or once the running work
+    // has ended.
+    virtual void readFailed() = 0;
 
 protected:
     ~LogWork() = default;

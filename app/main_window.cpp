@@ -20,6 +20,7 @@
 #include "app/column_heading.h"
 #include "app/find_dialog.h"
 #include "app/find_state.h"
+#include "app/flow_link.h"
 #include "app/go_to_controller.h"
 #include "app/message_list_model.h"
 #include "app/message_list_view.h"
@@ -131,7 +132,8 @@ TFormLog::TFormLog(QWidget* parent)
                         commands_.action("EditCopy1"), commands_.action("EditPaste1"));
     connectHandlers();
     createFollowing();
-    createFlow();
+    FormFlow = new TFormFlow(this);
+    flowLink_ = new FlowLink(this, FormFlow, work, *this, ListBox1->selectionModel());
     createStatistics();
     createOverview();
 }

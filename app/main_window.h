@@ -23,6 +23,7 @@
 
 class ColumnHeading;
 class FilterBar;
+class FlowLink;
 class GoToController;
 class ResultWindowLink;
 class OverviewStrip;
@@ -148,11 +149,6 @@ private:
     void mnuToolBarVisibleClick();
     void ListBox1Click();
 
-    // The message flow window and its links with the list.
-    void createFlow();
-    void flowLogReplaced();
-    void showFlowExecute();
-    void chooseMessageFromFlow(veltrace::MessageNumber message);
     // The statistics window and its links with the list.
     void createStatistics();
     void showStatisticsExecute();
@@ -173,6 +169,7 @@ private:
     bool reloadChangedLog();
     void showLastMessage();
     void stopFollowing() override;
+    void readFailed() override { logChangedOnDisk(true); }
     bool runLogWork(const std::function<void()>& work, std::function<void()> again) override;
     void lookAtWaitingChange();
 
@@ -214,6 +211,7 @@ private:
     QLabel* messagePosition_;
     std::unique_ptr<FindState> findState_;
     std::unique_ptr<GoToController> goTo_;
+    FlowLink* flowLink_ = nullptr;
     std::unique_ptr<ResultWindowLink> resultLink_;
     // The message the panes show.
     std::optional<veltrace::MessageNumber> shownMessage_;

@@ -8,6 +8,7 @@
 #include "about/about_box.h"
 #include "app/filter_bar.h"
 #include "app/find_dialog.h"
+#include "app/flow_link.h"
 #include "app/go_to_controller.h"
 #include "app/help_text.h"
 #include "app/mail_send.h"
@@ -155,7 +156,7 @@ void TFormLog::createCommands() {
          .hint = "Message flow|Show the messages as a sequence chart",
          .picture = "flow",
          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_L),
-         .handler = [this] { showFlowExecute(); },
+         .handler = [this] { flowLink_->show(); },
          .menu = {"mnuOptions", "Flow1", "Message flow"}},
         {.name = "showStatistics",
          .category = "Options",

@@ -9,6 +9,7 @@
 #include <QScopedValueRollback>
 
 #include "app/command_line.h"
+#include "app/flow_link.h"
 #include "app/load_progress.h"
 #include "app/log_watcher.h"
 #include "app/main_window.h"
@@ -150,7 +151,7 @@ bool TFormLog::loadLog(const QString& path, bool reload) {
         messageFilter_->reset(loaded->messageCount());
     }
     log_ = std::move(loaded);
-    flowLogReplaced();
+    flowLink_->logReplaced();
     logWatcher_->watch(path);
     resultLink_->logReplaced();
     shownMessage_.reset();

@@ -1,5 +1,6 @@
 // The statistics window and its links with the message list.
 #include "app/filter_bar.h"
+#include "app/flow_link.h"
 #include "app/main_window.h"
 #include "gui/error_report.h"
 #include "statistics/form_statistics.h"
@@ -10,8 +11,9 @@ void TFormLog::createStatistics() {
     // A bar of the chart goes to its first message as a click in the message flow does.
     connect(FormStatistics, &TFormStatistics::messageChosen, this, [this](std::size_t message) {
         veltrace::runGuarded(this, [this, message] {
-            runLogWork([this, message] { chooseMessageFromFlow(veltrace::MessageNumber{message}); },
-                       {});
+            runLogWork(
+                [this, message] { flowLink_->chooseFromChart(veltrace::MessageNumber{message}); },
+                {});
         });
     });
     // A clicked count narrows the list to its messages.

@@ -1,0 +1,51 @@
+#include "app/flow_link.h"
+
+#include <QItemSelectionModel>
+
+#include "app/filtered_flow_rows.h"
+#include "app/log_work.h"
+#include "app/message_selection.h"
+#include "flow/form_flow.h"
+#include "gui/error_report.h"
+
+FlowLink::FlowLink(QWidget* window, TFormFlow* flow, LogWork& work, MessageSelection& selection,
+                   QItemSelectionModel* listSelection)
+    : QObject(flow), window_(window), flow_(flow), work_(work), selection_(selection) {
+    flow_->setLog(&work_.log());
+    flow_->setRows(&work_.log(), new FilteredFlowRows(&work_.messageFilter(), this));
+    connect(flow_, &TFormFlow::messageChosen, this, [this](std::size_t message) {
+        veltrace::runGuarded(window_, [this, message] {
+            work_.runLogWork([this, message] { chooseFromChart(veltrace::MessageNumber(message)); },
+                             {});
+        });
+    });
+    // The chart could not read the log: the file is looked at as a failed read of the list's.
+    connect(
+        flow_, &TFormFlow::logUnreadable, this,
+        [this] { veltrace::runGuarded(window_, [this] { work_.readFailed(); }); },
+        Qt::QueuedConnection);
+    // Whoever selects a message, the user or the program, the chart follows.
+    connect(listSelection, &QItemSelectionModel::selectionChanged, this, [this] {
+        if (const auto message = selection_.selectedMessage()) {
+            flow_->showMessage(message->value);
+        }
+    });
+}
+
+void FlowLink::logReplaced() {
+    flow_->setLog(&work_.log());
+}
+
+void FlowLink::show() {
+    flow_->show();
+    flow_->raise();
+    flow_->activateWindow();
+    if (const auto message = selection_.selectedMessage()) {
+        flow_->showMessage(message->value);
+    }
+}
+
+void FlowLink::chooseFromChart(veltrace::MessageNumber message) {
+    work_.stopFollowing();
+    selection_.chooseMessage(message, MessageSelection::Chooser::User);
+}
