@@ -18,8 +18,8 @@
 #include <QWindow>
 
 #include "app/column_heading.h"
+#include "app/find_controller.h"
 #include "app/find_dialog.h"
-#include "app/find_state.h"
 #include "app/flow_link.h"
 #include "app/go_to_controller.h"
 #include "app/message_list_model.h"
@@ -242,8 +242,6 @@ void TFormLog::connectHandlers() {
             StatusBar->showMessage(static_cast<MessageListView*>(ListBox1)->notice());
         }
     });
-    connect(FindDialog1, &TFindDialog::findNext, this,
-            [this] { veltrace::runGuarded(FindDialog1, [this] { FindDialog1Find(); }); });
     // A mouse press moves the current row before it selects it: the selection is what counts.
     connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!selectingByProgram_) {

@@ -23,11 +23,11 @@
 
 class ColumnHeading;
 class FilterBar;
+class FindController;
 class FlowLink;
 class GoToController;
 class ResultWindowLink;
 class OverviewStrip;
-struct FindState;
 class MessageFilter;
 class LogWatcher;
 class MessageListModel;
@@ -128,18 +128,8 @@ private:
     void HelpAbout1Execute();
     void HelpshowExecute();
     void runAwkExecute();
-    void FindExecute();
-    void FindDialog1Find();
     // Find, filter and go to, in main_window_find.cpp.
     void createFindTools();
-    void findHit(bool down, QWidget* owner);
-    void showNextHit(bool down, QWidget* owner);
-    // Find with a query, in main_window_find_query.cpp.
-    void showNextQueryMatch(const veltrace::SearchPattern& pattern, bool down, QWidget* owner);
-    // Selects a message found, marking the hit in its panes when there is one.
-    void showFoundMessage(veltrace::MessageNumber message,
-                          const std::optional<veltrace::MessageHit>& target, bool wrapped,
-                          bool down);
     void applyFilter();
     // The messages the filter keeps, found with a progress window; nothing when cancelled.
     std::optional<std::vector<std::uint32_t>> filteredMessages(ListFilter& filter);
@@ -209,7 +199,7 @@ private:
     MessageListModel* listModel_;
     FilterBar* filterBar_;
     QLabel* messagePosition_;
-    std::unique_ptr<FindState> findState_;
+    std::unique_ptr<FindController> find_;
     std::unique_ptr<GoToController> goTo_;
     FlowLink* flowLink_ = nullptr;
     std::unique_ptr<ResultWindowLink> resultLink_;

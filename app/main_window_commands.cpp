@@ -7,6 +7,7 @@
 
 #include "about/about_box.h"
 #include "app/filter_bar.h"
+#include "app/find_controller.h"
 #include "app/find_dialog.h"
 #include "app/flow_link.h"
 #include "app/go_to_controller.h"
@@ -107,21 +108,21 @@ void TFormLog::createCommands() {
          .hint = "Find String",
          .picture = "magnifier",
          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_F),
-         .handler = [this] { FindExecute(); },
+         .handler = [this] { find_->open(); },
          .menu = {"mnuFind", "mnuFindStr", "Find"}},
         {.name = "FindNext1",
          .category = "Find",
          .caption = "Find &next",
          .hint = "Find the next match of the find text",
          .shortcut = QKeySequence(Qt::Key_F3),
-         .handler = [this] { findHit(true, this); },
+         .handler = [this] { find_->findNext(true, this); },
          .menu = {"mnuFind", "mnuFindNext", "Find &next"}},
         {.name = "FindPrevious1",
          .category = "Find",
          .caption = "Find &previous",
          .hint = "Find the previous match of the find text",
          .shortcut = QKeySequence(Qt::SHIFT | Qt::Key_F3),
-         .handler = [this] { findHit(false, this); },
+         .handler = [this] { find_->findNext(false, this); },
          .menu = {"mnuFind", "mnuFindPrevious", "Find &previous"}},
         {.name = "FilterMessages1",
          .category = "Find",
@@ -229,15 +230,6 @@ void TFormLog::runAwkExecute() {
     if (FormAwkSelect != nullptr) {
         FormAwkSelect->exec();
     }
-}
-
-void TFormLog::FindExecute() {
-    const QRect outer = frameGeometry();
-    FindDialog1->move(outer.left() + outer.width() / 2, outer.top() + 20);
-    FindDialog1->show();
-    FindDialog1->raise();
-    FindDialog1->activateWindow();
-    FindDialog1->focusText();
 }
 
 void TFormLog::mnuToolBarVisibleClick() {

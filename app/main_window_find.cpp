@@ -1,37 +1,26 @@
-// Find, the filter of the message list, and the message's place in the status bar.
+// The tools of Find, the filter of the message list, and the message's place in the status bar.
 #include <QLabel>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QStatusBar>
-#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "app/filter_bar.h"
-#include "app/find_dialog.h"
-#include "app/find_state.h"
+#include "app/find_controller.h"
 #include "app/go_to_controller.h"
-#include "app/information_box.h"
 #include "app/list_filter.h"
 #include "app/load_progress.h"
 #include "app/main_window.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
-#include "log/index/cut_lines.h"
 #include "log/index/log_index.h"
-#include "log/row/time_key.h"
-#include "log/search/message_hits.h"
 #include "log/search/message_search.h"
 
-bool samePattern(const veltrace::SearchPattern& a, const veltrace::SearchPattern& b) {
-    return a.text == b.text && a.matchCase == b.matchCase &&
-           a.regularExpression == b.regularExpression;
-}
-
 void TFormLog::createFindTools() {
-    findState_ = std::make_unique<FindState>();
     LogWork& work = *this;
+    find_ = std::make_unique<FindController>(
+        this, FindDialog1, std::array{RichEdit1, RichEdit2, RichEdit3}, StatusBar, work, *this);
     goTo_ = std::make_unique<GoToController>(this, work, *this);
 
     messagePosition_ = new QLabel(this);
@@ -53,140 +42,6 @@ void TFormLog::createFindTools() {
     connect(messageFilter_, &MessageFilter::changed, this, &TFormLog::updateMessagePosition);
     // A growing log changes the message count the position names.
     connect(messageFilter_, &MessageFilter::grown, this, &TFormLog::updateMessagePosition);
-}
-
-void TFormLog::FindDialog1Find() {
-    findHit(FindDialog1->searchesDown(), FindDialog1);
-}
-
-void TFormLog::findHit(bool down, QWidget* owner) {
-    runLogWork([&] { showNextHit(down, owner); }, [this, down, owner] { findHit(down, owner); });
-}
-
-void TFormLog::showNextHit(bool down, QWidget* owner) {
-    const veltrace::SearchPattern pattern = FindDialog1->pattern();
-    FindState& state = *findState_;
-    if (pattern.text.empty()) {
-        FindExecute();  // nothing to look for yet: ask for it
-        return;
-    }
-    if (FindDialog1->query()) {
-        showNextQueryMatch(pattern, down, owner);
-        return;
-    }
-    if (!state.matcher || state.isQuery || !samePattern(pattern, state.pattern)) {
-        state.matcher = std::make_unique<veltrace::TextMatcher>(pattern);
-        state.query.reset();
-        state.isQuery = false;
-        state.pattern = pattern;
-        state.message.reset();
-        state.found.clear();
-    }
-    const auto current = selectedMessage() ? selectedMessage() : shownMessage_;
-    if (!current) {
-        return;
-    }
-    const veltrace::TextMatcher& matcher = *state.matcher;
-    std::size_t message = current->value;
-    std::optional<veltrace::MessageHit> target;
-    bool wrapped = false;
-    bool notFound = false;
-    try {
-        LoadProgress progress(
-            this, QString("Searching for \"%1\" ...").arg(veltrace::fromLatin1(pattern.text)),
-            progressDelay_);
-        const veltrace::SearchProgress report = progress.reporter();
-        veltrace::ProgressPace pace(report, log().textEnd());
-        auto hits = veltrace::hitsInMessage(log(), matcher, message, &pace);
-        if (state.message == current) {  // from the match shown last on
-            if (down) {
-                const auto after = std::upper_bound(hits.begin(), hits.end(), state.hit);
-                target = after != hits.end() ? std::optional(*after) : std::nullopt;
-            } else {
-                const auto before = std::lower_bound(hits.begin(), hits.end(), state.hit);
-                target = before != hits.begin() ? std::optional(*(before - 1)) : std::nullopt;
-            }
-        } else if (down && !hits.empty()) {  // from the start of the selected message
-            target = hits.front();
-        }
-        if (!target) {
-            const auto found = veltrace::findMessage(
-                log(), matcher, message, down, report, veltrace::kSearchBlockBytes,
-                [this](std::size_t m) { return messageFilter_->rowOf(m).has_value(); });
-            if (found) {
-                message = found->message;
-                wrapped = found->wrapped;
-                hits = veltrace::hitsInMessage(log(), matcher, message, &pace);
-                // A message the search found is shown even where no hit can be marked in it.
-                if (!hits.empty()) {
-                    target = down ? hits.front() : hits.back();
-                }
-            }
-            notFound = !found;
-        }
-    } catch (const veltrace::SearchCancelled&) {
-        return;
-    }
-    if (notFound) {
-        showInformation(owner, "FindNotFound",
-                        QString("Cannot find \"%1\".").arg(veltrace::fromLatin1(pattern.text)));
-        return;
-    }
-    showFoundMessage(veltrace::MessageNumber(message), target, wrapped, down);
-}
-
-void TFormLog::showFoundMessage(veltrace::MessageNumber message,
-                                const std::optional<veltrace::MessageHit>& target, bool wrapped,
-                                bool down) {
-    FindState& state = *findState_;
-    // Going to a match is the user's choice of a message: the end of the log is no longer followed.
-    stopFollowing();
-    state.message = message;
-    state.hit = target.value_or(veltrace::MessageHit{});
-    if (const auto at = std::lower_bound(state.found.begin(), state.found.end(), message.value);
-        at == state.found.end() || *at != message.value) {
-        state.found.insert(at, message.value);
-        updateOverviewRows();
-    }
-    if (selectedMessage() != message) {
-        chooseMessage(message, Chooser::User);
-    }
-    QPlainTextEdit* panes[] = {RichEdit1, RichEdit2, RichEdit3};
-    for (QPlainTextEdit* pane : panes) {
-        QTextCursor cursor = pane->textCursor();
-        cursor.clearSelection();
-        pane->setTextCursor(cursor);
-    }
-    if (target && target->place != veltrace::HitPlace::Summary) {
-        QPlainTextEdit* pane = panes[static_cast<int>(target->place) - 1];
-        const QTextBlock line = pane->document()->findBlockByNumber(static_cast<int>(target->line));
-        QTextCursor cursor(line);
-        if (target->beyondShown) {
-            // The pane shows the line cut, with a note of its length: the note is marked.
-            const int shown = static_cast<int>(std::min(target->start, veltrace::kShownLineLength));
-            cursor.setPosition(line.position() + shown);
-            cursor.setPosition(line.position() + line.length() - 1, QTextCursor::KeepAnchor);
-        } else {
-            cursor.setPosition(line.position() + static_cast<int>(target->start));
-            cursor.setPosition(line.position() + static_cast<int>(target->start + target->length),
-                               QTextCursor::KeepAnchor);
-        }
-        pane->setTextCursor(cursor);
-        pane->ensureCursorVisible();
-    }
-    QStringList notes;
-    if (wrapped) {
-        notes << (down ? "Passed the end of the log; went on from the start."
-                       : "Passed the start of the log; went on from the end.");
-    }
-    if (target && target->beyondShown) {
-        notes << "match beyond the shown part of the line";
-    }
-    if (notes.isEmpty()) {
-        StatusBar->clearMessage();
-    } else {
-        StatusBar->showMessage(notes.join(' '));
-    }
 }
 
 void TFormLog::applyFilter() {
@@ -265,9 +120,7 @@ void TFormLog::clearFilter() {
 }
 
 void TFormLog::logReplaced() {
-    findState_->message.reset();
-    findState_->found.clear();
-    updateOverviewRows();
+    find_->logReplaced();
     filterBar_->hide();
 }
 

@@ -3,7 +3,7 @@
 #include <QListView>
 #include <QScrollBar>
 
-#include "app/find_state.h"
+#include "app/find_controller.h"
 #include "app/main_window.h"
 #include "app/message_list_model.h"
 #include "app/message_list_view.h"
@@ -17,6 +17,7 @@ void TFormLog::createOverview() {
     connect(listModel_, &QAbstractItemModel::rowsInserted, this, &TFormLog::updateOverviewRows);
     connect(listModel_, &QAbstractItemModel::rowsRemoved, this, &TFormLog::updateOverviewRows);
     connect(listModel_, &QAbstractItemModel::layoutChanged, this, &TFormLog::updateOverviewRows);
+    find_->onFoundChanged([this] { updateOverviewRows(); });
     connect(ListBox1->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &TFormLog::updateOverviewBand);
     connect(ListBox1->verticalScrollBar(), &QScrollBar::rangeChanged, this,
@@ -42,8 +43,8 @@ void TFormLog::showOverview(bool shown) {
 void TFormLog::updateOverviewRows() {
     // The matches Find has gone to are messages; the strip draws the rows that show them.
     std::vector<std::size_t> matchRows;
-    matchRows.reserve(findState_->found.size());
-    for (const std::size_t message : findState_->found) {
+    matchRows.reserve(find_->found().size());
+    for (const std::size_t message : find_->found()) {
         if (const auto row = messageFilter_->rowOf(message)) {
             matchRows.push_back(*row);
         }

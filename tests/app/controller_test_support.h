@@ -51,9 +51,14 @@ public:
         choicesOutsideWork += running_ == 0 ? 1 : 0;
         shown = message;
         selected = filter.rowOf(message.value) ? std::optional(message) : std::nullopt;
+        if (onChosen) {
+            onChosen(message);
+        }
     }
 
     MessageFilter filter;
+    // What the window does with a chosen message, such as showing it in its panes.
+    std::function<void(MessageNumber)> onChosen;
     std::optional<MessageNumber> selected;
     std::optional<MessageNumber> shown;
     std::vector<Choice> choices;

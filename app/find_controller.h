@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/find_state.h"
+#include "log/index/positions.h"
+
+class LogWork;
+class MessageSelection;
+class QPlainTextEdit;
+class QStatusBar;
+class QWidget;
+class TFindDialog;
+
+// Find: Find Next and Find Previous go from the selected message to the next match of the find
+// dialog's text or query among the messages the list shows, and mark the match in its pane.
+class FindController {
+public:
+    // window places the dialog and shows the search's progress; panes are the top, middle and
+    // bottom pane, in which a match is marked; statusBar takes the notes of a search. work and
+    // selection must outlive the controller.
+    FindController(QWidget* window, TFindDialog* dialog, std::array<QPlainTextEdit*, 3> panes,
+                   QStatusBar* statusBar, LogWork& work, MessageSelection& selection);
+
+    // Shows the find dialog, ready for the text.
+    void open();
+    // Goes to the next (down) or previous match; owner reports that there is none.
+    void findNext(bool down, QWidget* owner);
+
+    // The messages the search went to, ascending; changed runs whenever they change.
+    const std::vector<std::size_t>& found() const { return state_.found; }
+    void onFoundChanged(std::function<void()> changed) { foundChanged_ = std::move(changed); }
+
+    // Another log was opened: the search starts anew in it.
+    void logReplaced();
+
+private:
+    void showNextHit(bool down, QWidget* owner);
+    void showNextQueryMatch(const veltrace::SearchPattern& pattern, bool down, QWidget* owner);
+    // Selects a message found, marking the hit in its panes when there is one.
+    void showFoundMessage(veltrace::MessageNumber message,
+                          const std::optional<veltrace::MessageHit>& target, bool wrapped,
+                          bool down);
+
+    QWidget* window_;
+    TFindDialog* dialog_;
+    std::array<QPlainTextEdit*, 3> panes_;
+    QStatusBar* statusBar_;
+    LogWork& work_;
+    MessageSelection& selection_;
+    FindState state_;
+    std::function<void()> foundChanged_;
+};
