@@ -55,6 +55,11 @@ void FindController::logReplaced() {
     }
 }
 
+std::optional<veltrace::MessageNumber> FindController::startMessage() const {
+    const auto selected = selection_.selectedMessage();
+    return selected ? selected : selection_.shownMessage();
+}
+
 void FindController::findNext(bool down, QWidget* owner) {
     work_.runLogWork([&] { showNextHit(down, owner); },
                      [this, down, owner] { findNext(down, owner); });
@@ -79,8 +84,7 @@ void FindController::showNextHit(bool down, QWidget* owner) {
         state.message.reset();
         state.found.clear();
     }
-    const auto current =
-        selection_.selectedMessage() ? selection_.selectedMessage() : selection_.shownMessage();
+    const auto current = startMessage();
     if (!current) {
         return;
     }
@@ -202,8 +206,7 @@ void FindController::showNextQueryMatch(const veltrace::SearchPattern& pattern, 
         state.message.reset();
         state.found.clear();
     }
-    const auto current =
-        selection_.selectedMessage() ? selection_.selectedMessage() : selection_.shownMessage();
+    const auto current = startMessage();
     if (!current) {
         return;
     }

@@ -39,6 +39,8 @@ public:
     void logReplaced();
 
 private:
+    // The message a search goes on from: the selected one, else the one the panes show.
+    std::optional<veltrace::MessageNumber> startMessage() const;
     void showNextHit(bool down, QWidget* owner);
     void showNextQueryMatch(const veltrace::SearchPattern& pattern, bool down, QWidget* owner);
     // Selects a message found, marking the hit in its panes when there is one.
