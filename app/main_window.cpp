@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include "app/column_heading.h"
+#include "app/filter_controller.h"
 #include "app/find_controller.h"
 #include "app/find_dialog.h"
 #include "app/flow_link.h"

@@ -23,6 +23,7 @@
 
 class ColumnHeading;
 class FilterBar;
+class FilterController;
 class FindController;
 class FlowLink;
 class GoToController;
@@ -130,10 +131,6 @@ private:
     void runAwkExecute();
     // Find, filter and go to, in main_window_find.cpp.
     void createFindTools();
-    void applyFilter();
-    // The messages the filter keeps, found with a progress window; nothing when cancelled.
-    std::optional<std::vector<std::uint32_t>> filteredMessages(ListFilter& filter);
-    void clearFilter();
     void logReplaced();
     void updateMessagePosition();
     void mnuToolBarVisibleClick();
@@ -200,6 +197,7 @@ private:
     FilterBar* filterBar_;
     QLabel* messagePosition_;
     std::unique_ptr<FindController> find_;
+    std::unique_ptr<FilterController> filter_;
     std::unique_ptr<GoToController> goTo_;
     FlowLink* flowLink_ = nullptr;
     std::unique_ptr<ResultWindowLink> resultLink_;
@@ -210,8 +208,6 @@ private:
     QAction* mnuFollow = nullptr;
     LogWatcher* logWatcher_ = nullptr;
     bool loadingLog_ = false;
-    // The filter set, kept to apply it to the messages that come and to a reloaded log.
-    std::unique_ptr<ListFilter> listFilter_;
     // Work that reads the log is running; a change seen meanwhile, and what to run again after
     // it, wait for its end, as does a log to open.
     int logWork_ = 0;

@@ -6,7 +6,7 @@
 #include <QStatusBar>
 #include <utility>
 
-#include "app/list_filter.h"
+#include "app/filter_controller.h"
 #include "app/log_watcher.h"
 #include "app/main_window.h"
 #include "app/message_list_model.h"
@@ -76,11 +76,7 @@ bool TFormLog::actOnFileChange(bool readFailed) {
 void TFormLog::logGrew() {
     const std::size_t before = log().messageCount();
     const std::size_t firstChanged = log_->extend();
-    std::vector<std::uint32_t> newlyKept;
-    if (listFilter_ && messageFilter_->active()) {
-        // Only the messages that may read differently are searched.
-        newlyKept = listFilter_->keptFrom(log(), firstChanged);
-    }
+    std::vector<std::uint32_t> newlyKept = filter_->keptFrom(firstChanged);
     const auto shown = shownMessage_;
     const bool rowWasSelected = selectedMessage().has_value();
     {
@@ -121,14 +117,7 @@ bool TFormLog::reloadChangedLog() {
             "The log changed on disk; showing the earlier version. Reload with F5.");
         return false;
     }
-    if (listFilter_) {
-        if (auto kept = filteredMessages(*listFilter_)) {
-            const QScopedValueRollback byProgram(selectingByProgram_, true);
-            messageFilter_->keepOnly(std::move(*kept));
-        } else {
-            clearFilter();
-        }
-    }
+    filter_->logReloaded();
     if (log().messageCount() > 0) {
         if (mnuFollow->isChecked() || !message || message->value >= log().messageCount()) {
             showLastMessage();

@@ -9,6 +9,7 @@
 #include <QScopedValueRollback>
 
 #include "app/command_line.h"
+#include "app/filter_controller.h"
 #include "app/flow_link.h"
 #include "app/load_progress.h"
 #include "app/log_watcher.h"
@@ -158,7 +159,7 @@ bool TFormLog::loadLog(const QString& path, bool reload) {
     declinedReload_.reset();
     goneReported_ = false;
     if (!reload) {
-        listFilter_.reset();
+        filter_->logReplaced();
         logReplaced();
         setWindowTitle(QString::fromUtf8(veltrace::kApplicationTitle) + " - " + fileNamePart(path));
     }

@@ -1,0 +1,125 @@
+#include "app/filter_controller.h"
+
+#include <QStatusBar>
+#include <QWidget>
+
+#include "app/filter_bar.h"
+#include "app/load_progress.h"
+#include "app/log_work.h"
+#include "app/message_selection.h"
+#include "gui/error_report.h"
+#include "gui/latin1.h"
+#include "gui/message_filter.h"
+#include "log/index/log_index.h"
+#include "log/search/message_search.h"
+
+FilterController::FilterController(QWidget* window, FilterBar* bar, QStatusBar* statusBar,
+                                   QWidget* list, MessageFilter& rows, RowChange changeRows,
+                                   LogWork& work, MessageSelection& selection)
+    : window_(window),
+      bar_(bar),
+      statusBar_(statusBar),
+      list_(list),
+      rows_(rows),
+      changeRows_(std::move(changeRows)),
+      work_(work),
+      selection_(selection) {
+    QObject::connect(bar_, &FilterBar::applied, bar_,
+                     [this] { veltrace::runGuarded(window_, [this] { apply(); }); });
+    QObject::connect(bar_, &FilterBar::cleared, bar_,
+                     [this] { veltrace::runGuarded(window_, [this] { clear(); }); });
+    QObject::connect(bar_, &FilterBar::queryInvalid, statusBar_,
+                     [this](const QString& error) { statusBar_->showMessage(error); });
+}
+
+void FilterController::apply() {
+    const FilterPattern pattern = bar_->pattern();
+    if (pattern.search.text.empty()) {
+        clear();
+        return;
+    }
+    std::unique_ptr<ListFilter> filter;
+    try {
+        filter = std::make_unique<ListFilter>(pattern);
+    } catch (const veltrace::InvalidQuery& error) {
+        // The bar shows the fault; nothing is filtered until it is mended.
+        statusBar_->showMessage(QString::fromStdString(error.what()));
+        return;
+    }
+    std::optional<std::vector<std::uint32_t>> kept;
+    if (!work_.runLogWork([&] { kept = filteredMessages(*filter); }, {})) {
+        // The log is read again and this filter applied to it then.
+        listFilter_ = std::move(filter);
+        bar_->setApplied(pattern);
+        return;
+    }
+    if (!kept) {
+        return;
+    }
+    listFilter_ = std::move(filter);
+    const auto before = selection_.shownMessage();
+    bar_->setApplied(pattern);
+    changeRows_([&] { rows_.keepOnly(std::move(*kept)); });
+    // The message shown stays when it matches; otherwise the next one that matches is chosen.
+    if (before) {
+        if (const auto row = rows_.nearestRowOf(before->value)) {
+            const veltrace::MessageNumber message(rows_.messageAt(*row));
+            work_.runLogWork(
+                [&] {
+                    selection_.chooseMessage(message, message != *before
+                                                          ? MessageSelection::Chooser::User
+                                                          : MessageSelection::Chooser::Program);
+                },
+                {});
+        }
+    }
+}
+
+std::optional<std::vector<std::uint32_t>> FilterController::filteredMessages(ListFilter& filter) {
+    LoadProgress progress(
+        window_,
+        QString("Filtering for \"%1\" ...").arg(veltrace::fromLatin1(filter.pattern().search.text)),
+        work_.progressDelay());
+    try {
+        return filter.kept(work_.log(), [&progress](std::uint64_t done, std::uint64_t total) {
+            return progress.report(done, total);
+        });
+    } catch (const veltrace::SearchCancelled&) {
+        return std::nullopt;
+    }
+}
+
+void FilterController::clear() {
+    bar_->hide();
+    listFilter_.reset();
+    bar_->setApplied({});
+    if (!rows_.active()) {
+        return;
+    }
+    changeRows_([this] { rows_.reset(work_.log().messageCount()); });
+    if (const auto shown = selection_.shownMessage()) {
+        work_.runLogWork(
+            [this, shown] { selection_.chooseMessage(*shown, MessageSelection::Chooser::Program); },
+            {});
+    }
+    list_->setFocus();
+}
+
+std::vector<std::uint32_t> FilterController::keptFrom(std::size_t firstChanged) {
+    if (!listFilter_ || !rows_.active()) {
+        return {};
+    }
+    // Only the messages that may read differently are searched.
+    return listFilter_->keptFrom(work_.log(), firstChanged);
+}
+
+void FilterController::logReloaded() {
+    if (!listFilter_) {
+        return;
+    }
+    if (auto kept = filteredMessages(*listFilter_)) {
+        changeRows_([&] { rows_.keepOnly(std::move(*kept)); });
+    } else {
+        clear();
+    }
+}
