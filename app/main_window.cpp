@@ -22,6 +22,7 @@
 #include "app/find_controller.h"
 #include "app/find_dialog.h"
 #include "app/flow_link.h"
+#include "app/follow_controller.h"
 #include "app/go_to_controller.h"
 #include "app/message_list_model.h"
 #include "app/message_list_view.h"

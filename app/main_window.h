@@ -25,6 +25,7 @@ class ColumnHeading;
 class FilterBar;
 class FilterController;
 class FindController;
+class FollowController;
 class FlowLink;
 class GoToController;
 class ResultWindowLink;
@@ -154,7 +155,6 @@ private:
     bool actOnFileChange(bool readFailed);
     void logGrew();
     bool reloadChangedLog();
-    void showLastMessage();
     void stopFollowing() override;
     void readFailed() override { logChangedOnDisk(true); }
     bool runLogWork(const std::function<void()>& work, std::function<void()> again) override;
@@ -198,6 +198,7 @@ private:
     QLabel* messagePosition_;
     std::unique_ptr<FindController> find_;
     std::unique_ptr<FilterController> filter_;
+    std::unique_ptr<FollowController> follow_;
     std::unique_ptr<GoToController> goTo_;
     FlowLink* flowLink_ = nullptr;
     std::unique_ptr<ResultWindowLink> resultLink_;
@@ -205,7 +206,6 @@ private:
     std::optional<veltrace::MessageNumber> shownMessage_;
     // Set while the program itself moves the selection, which is no click of the user.
     bool selectingByProgram_ = false;
-    QAction* mnuFollow = nullptr;
     LogWatcher* logWatcher_ = nullptr;
     bool loadingLog_ = false;
     // Work that reads the log is running; a change seen meanwhile, and what to run again after

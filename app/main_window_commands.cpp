@@ -10,6 +10,7 @@
 #include "app/find_controller.h"
 #include "app/find_dialog.h"
 #include "app/flow_link.h"
+#include "app/follow_controller.h"
 #include "app/go_to_controller.h"
 #include "app/help_text.h"
 #include "app/mail_send.h"
@@ -181,7 +182,7 @@ void TFormLog::createCommands() {
          .toggled =
              [this](bool on) {
                  if (on) {
-                     showLastMessage();
+                     follow_->showLastMessage();
                  }
              },
          .menu = {"mnuOptions"}},
@@ -202,7 +203,6 @@ void TFormLog::createCommands() {
         commands_.add(command);
     }
     mnuToolBarVisible = commands_.action("mnuToolBarVisible");
-    mnuFollow = commands_.action("mnuFollow");
 }
 
 void TFormLog::FileSend1Execute() {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/filter_controller.h"
+#include "app/follow_controller.h"
 #include "app/log_watcher.h"
 #include "app/main_window.h"
 #include "app/message_list_model.h"
@@ -18,6 +19,8 @@
 #include "log/search/message_search.h"
 
 void TFormLog::createFollowing() {
+    LogWork& work = *this;
+    follow_ = std::make_unique<FollowController>(commands_.action("mnuFollow"), work, *this);
     logWatcher_ = new LogWatcher(this);
     connect(logWatcher_, &LogWatcher::mayHaveChanged, this,
             [this] { veltrace::runGuarded(this, [this] { logChangedOnDisk(); }); });
@@ -89,8 +92,8 @@ void TFormLog::logGrew() {
         StatusBar->showMessage(added == 1 ? QString("+1 message")
                                           : QString("+%1 messages").arg(added));
     }
-    if (mnuFollow->isChecked()) {
-        showLastMessage();
+    if (follow_->following()) {
+        follow_->showLastMessage();
         return;
     }
     // The selected message may have gained lines: its panes are cut out anew. Rows replaced by
@@ -98,14 +101,6 @@ void TFormLog::logGrew() {
     if (shown && (shown->value >= firstChanged || (rowWasSelected && !selectedMessage()))) {
         chooseMessage(*shown, Chooser::Program);
     }
-}
-
-void TFormLog::showLastMessage() {
-    if (!log_ || messageFilter_->count() == 0) {
-        return;
-    }
-    chooseMessage(veltrace::MessageNumber(messageFilter_->messageAt(messageFilter_->count() - 1)),
-                  Chooser::Program);
 }
 
 bool TFormLog::reloadChangedLog() {
@@ -119,8 +114,8 @@ bool TFormLog::reloadChangedLog() {
     }
     filter_->logReloaded();
     if (log().messageCount() > 0) {
-        if (mnuFollow->isChecked() || !message || message->value >= log().messageCount()) {
-            showLastMessage();
+        if (follow_->following() || !message || message->value >= log().messageCount()) {
+            follow_->showLastMessage();
         } else {
             chooseMessage(*message, Chooser::Program);
         }
@@ -141,7 +136,7 @@ void TFormLog::FileReload1Execute() {
 }
 
 void TFormLog::stopFollowing() {
-    mnuFollow->setChecked(false);
+    follow_->stop();
 }
 
 bool TFormLog::runLogWork(const std::function<void()>& work, std::function<void()> again) {
