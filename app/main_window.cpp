@@ -3,8 +3,6 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QCompleter>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QListView>
 #include <QMenuBar>
@@ -109,22 +107,7 @@ TFormLog::TFormLog(QWidget* parent)
     StatusBar->setFixedHeight(kStatusBarHeight);
     setStatusBar(StatusBar);
 
-    OpenDialog = new QFileDialog(this, "Open");
-    OpenDialog->setObjectName("OpenDialog");
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    // "*.*" stands for every file: here a name needs no dot to be listed.
-    OpenDialog->setNameFilter("Alle Dateien(*.*) (*)");
-    OpenDialog->setOption(QFileDialog::HideNameFilterDetails);
-    // Enter on a typed path closes the dialog while the name completion may still be open; left
-    // open, it would take the next key.
-    connect(OpenDialog, &QDialog::finished, this, [this] {
-        for (const QCompleter* completer : OpenDialog->findChildren<QCompleter*>()) {
-            if (completer->popup() != nullptr) {
-                completer->popup()->hide();
-            }
-        }
-    });
+    createOpenDialog();
 
     LogWork& work = *this;
     resultLink_ = std::make_unique<ResultWindowLink>(this, work, *this);

@@ -118,6 +118,7 @@ private:
     void createToolBar();
     void connectHandlers();
 
+    void createOpenDialog();
     void FormShow();
     void openCommandLineFile();
     void WMDropFiles(const QString& firstPath);

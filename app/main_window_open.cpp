@@ -1,4 +1,5 @@
 // Opening a log: from the command line, the Open command and a drop.
+#include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -39,6 +40,25 @@ QString firstDroppedFile(const QMimeData* drop) {
 }
 
 }  // namespace
+
+void TFormLog::createOpenDialog() {
+    OpenDialog = new QFileDialog(this, "Open");
+    OpenDialog->setObjectName("OpenDialog");
+    OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // "*.*" stands for every file: here a name needs no dot to be listed.
+    OpenDialog->setNameFilter("Alle Dateien(*.*) (*)");
+    OpenDialog->setOption(QFileDialog::HideNameFilterDetails);
+    // Enter on a typed path closes the dialog while the name completion may still be open; left
+    // open, it would take the next key.
+    connect(OpenDialog, &QDialog::finished, this, [this] {
+        for (const QCompleter* completer : OpenDialog->findChildren<QCompleter*>()) {
+            if (completer->popup() != nullptr) {
+                completer->popup()->hide();
+            }
+        }
+    });
+}
 
 void TFormLog::setCommandLine(const QStringList& arguments, const QString& startFolder) {
     hasCommandLine_ = !arguments.isEmpty();
