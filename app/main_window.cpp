@@ -134,6 +134,7 @@ TFormLog::TFormLog(QWidget* parent)
     createFlow();
     createStatistics();
     createOverview();
+    createColourRules();
 }
 
 TFormLog::~TFormLog() = default;
