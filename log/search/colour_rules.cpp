@@ -21,12 +21,12 @@ std::vector<ColourRule> defaultColourRules() {
     };
 }
 
-bool colourRuleValid(const ColourRule& rule) {
+std::optional<std::string> colourRuleFault(std::string_view query) {
     try {
-        parseQuery(rule.query);
-        return true;
-    } catch (const InvalidQuery&) {
-        return false;
+        QueryEvaluator(parseQuery(query), false);
+        return std::nullopt;
+    } catch (const Error& fault) {
+        return fault.what();
     }
 }
 

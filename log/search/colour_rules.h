@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "log/search/query.h"
@@ -25,8 +26,9 @@ struct ColourRule {
 // orange, SETUP green.
 std::vector<ColourRule> defaultColourRules();
 
-// Whether a rule's query parses.
-bool colourRuleValid(const ColourRule& rule);
+// What is wrong with a rule's query, as the filter bar tells it: nothing when it is a query
+// that parses and whose expressions compile.
+std::optional<std::string> colourRuleFault(std::string_view query);
 
 // The colour the first switched-on rule that holds gives a message, in the rules' order. Asked
 // only for the messages a view shows, and kept per message until the rules change, the log is

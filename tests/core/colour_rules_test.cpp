@@ -70,7 +70,7 @@ TEST(ColourRulesTest, DefaultsColourWholeMessageNames) {
         EXPECT_EQ(colouring.colourOf(log, i), cases[i].second);
     }
     for (const ColourRule& rule : defaultColourRules()) {
-        EXPECT_TRUE(colourRuleValid(rule)) << rule.query;
+        EXPECT_EQ(colourRuleFault(rule.query), std::nullopt) << rule.query;
     }
 }
 
@@ -86,6 +86,7 @@ TEST(ColourRulesTest, FirstSwitchedOnRuleThatHoldsWins) {
     const ColourRule field{"m3:SETUP", 0x000001, true};
     const ColourRule text{"\"cause   | 16\"", 0x000002, true};
     const ColourRule broken{"m3:(", 0x000003, true};
+    const ColourRule badExpression{"/a(/", 0x000005, true};
     const ColourRule any{"p2:LAPD", 0x000004, true};
     auto off = [](ColourRule rule) {
         rule.on = false;
@@ -96,7 +97,7 @@ TEST(ColourRulesTest, FirstSwitchedOnRuleThatHoldsWins) {
         {{field, text}, {1, 1, 2, std::nullopt}},
         {{text, field}, {2, 1, 2, std::nullopt}},
         {{off(text), field}, {1, 1, std::nullopt, std::nullopt}},
-        {{broken, off(field), text, any}, {2, 4, 2, 4}},
+        {{broken, badExpression, off(field), text, any}, {2, 4, 2, 4}},
         {{off(field), off(text)}, {std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
     };
     for (const auto& [rules, expected] : cases) {
@@ -108,8 +109,10 @@ TEST(ColourRulesTest, FirstSwitchedOnRuleThatHoldsWins) {
         }
         EXPECT_EQ(colours, expected) << rules.front().query << " first";
     }
-    EXPECT_FALSE(colourRuleValid(broken));
-    EXPECT_TRUE(colourRuleValid(text));
+    EXPECT_NE(colourRuleFault(broken.query), std::nullopt);
+    EXPECT_NE(colourRuleFault("/a(/"), std::nullopt);
+    EXPECT_NE(colourRuleFault(""), std::nullopt);
+    EXPECT_EQ(colourRuleFault(text.query), std::nullopt);
 }
 
 // Colours are kept once worked out; new rules or another log forget them, and a log that grew
