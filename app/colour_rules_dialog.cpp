@@ -106,7 +106,7 @@ ColourRulesDialog::ColourRulesDialog(std::vector<veltrace::ColourRule> rules, QW
         list_->setCurrentRow(0);
     }
     ruleSelected();
-    resize(520, 320);
+    resize(640, 320);
 }
 
 std::vector<veltrace::ColourRule> ColourRulesDialog::rules() const {
