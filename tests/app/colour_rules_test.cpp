@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
+#include <fstream>
 
 #include "app/colour_rules_dialog.h"
 #include "app_test_support.h"
@@ -115,6 +116,25 @@ private slots:
         QVERIFY(lightTintOf(backgroundOf(form, ReleaseComplete), 'o'));
         QVERIFY(lightTintOf(backgroundOf(form, Release), 'o'));
         QVERIFY(lightTintOf(backgroundOf(form, Rej), 'r'));
+        QVERIFY(!hasBackground(form, Rr));
+    }
+
+    void aGrowingLogKeepsItsColours() {
+        AppFixture fixture;
+        const QString log = fixture.writeLog("colours.log", colourLog());
+        auto windows = fixture.start({log});
+        QWidget* form = windows->formLog.get();
+        auto* list = child<QListView>(form, "ListBox1");
+        QTRY_COMPARE(list->model()->rowCount(), kMessageCount);
+        QVERIFY(lightTintOf(backgroundOf(form, Release), 'o'));
+        // A SETUP comes; the RELEASE before it is no longer the last message.
+        const std::string more = logText({{" 12:00:01.000  TE  64  0  1  LAPD  I  Q.931  SETUP  x",
+                                           {"Q.931     DSS1 call control"}}});
+        std::ofstream(log.toStdString(), std::ios::app) << more.substr(more.find('\n') + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), kMessageCount + 1, 5000);
+        QVERIFY(lightTintOf(backgroundOf(form, kMessageCount), 'g'));
+        QVERIFY(lightTintOf(backgroundOf(form, Release), 'o'));
+        QVERIFY(lightTintOf(backgroundOf(form, Setup), 'g'));
         QVERIFY(!hasBackground(form, Rr));
     }
 
