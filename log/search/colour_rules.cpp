@@ -1,6 +1,6 @@
 #include "log/search/colour_rules.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace veltrace {
 
