@@ -22,6 +22,8 @@ inline constexpr char kHelpText[] =
     "Options \u203a Message flow (Ctrl+L) draws the listed messages as a sequence chart.\n"
     "Options \u203a Statistics (Ctrl+I) counts the listed messages per protocol, message,\n"
     "From and TEI, and charts them over time.\n"
+    "Options \u203a Colour rules colours the messages that queries pick out:\n"
+    "at first layer 2 errors red, clearing messages orange and SETUP green.\n"
     "Options \u203a Follow the end of the log (Ctrl+T) shows each new message\n"
     "while the tester is still writing the log;\n"
     "a log changed otherwise on disk is loaded anew, and File \u203a Reload (F5)\n"

@@ -121,6 +121,7 @@ TFormLog::TFormLog(QWidget* parent)
     flowLink_ = new FlowLink(this, FormFlow, work, *this, ListBox1->selectionModel());
     createStatistics();
     createOverview();
+    createColourRules();
 }
 
 TFormLog::~TFormLog() = default;

@@ -21,6 +21,7 @@
 #include "log/search/message_hits.h"
 #include "log/search/text_matcher.h"
 
+class ColourRulesController;
 class ColumnHeading;
 class FilterBar;
 class FilterController;
@@ -146,6 +147,8 @@ private:
     void showOverview(bool shown);
     void updateOverviewRows();
     void updateOverviewBand();
+    // The colour rules' links with the windows, in main_window_colours.cpp.
+    void createColourRules();
     // Following the open log while it changes on disk.
     void createFollowing();
     // The file may have changed, or a read of it failed (readFailed): the change is acted on
@@ -191,6 +194,7 @@ private:
     TFormFlow* FormFlow = nullptr;
     TFormStatistics* FormStatistics = nullptr;
     OverviewStrip* overview_ = nullptr;
+    ColourRulesController* colourRules_ = nullptr;
 
     std::unique_ptr<veltrace::LogIndex> log_;
     MessageFilter* messageFilter_;

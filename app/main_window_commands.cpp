@@ -6,6 +6,7 @@
 #include <QToolBar>
 
 #include "about/about_box.h"
+#include "app/colour_rules_controller.h"
 #include "app/filter_bar.h"
 #include "app/find_controller.h"
 #include "app/find_dialog.h"
@@ -173,6 +174,12 @@ void TFormLog::createCommands() {
          .hint = "Overview|Show the whole list beside its scroll bar",
          .checked = true,
          .toggled = [this](bool on) { showOverview(on); },
+         .menu = {"mnuOptions"}},
+        {.name = "ColourRules",
+         .category = "Options",
+         .caption = "Colour rules…",
+         .hint = "Colour rules|Colour the messages that queries pick out",
+         .handler = [this] { colourRules_->edit(); },
          .menu = {"mnuOptions"}},
         {.name = "mnuFollow",
          .category = "Options",

@@ -1,11 +1,27 @@
 #include "app/message_list_model.h"
 
+#include <QBrush>
+#include <QColor>
 #include <algorithm>
 #include <climits>
 
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
 #include "log/index/log_index.h"
+#include "log/search/colour_rules.h"
+
+namespace {
+
+// A rule's colour as a row's background: mostly white, so that black text stays readable on
+// whatever colour the user chose.
+QColor rowBackground(std::uint32_t colour) {
+    auto light = [](std::uint32_t channel) {
+        return static_cast<int>(255 - (255 - channel) * 3 / 10);
+    };
+    return {light((colour >> 16) & 0xff), light((colour >> 8) & 0xff), light(colour & 0xff)};
+}
+
+}  // namespace
 
 MessageListModel::MessageListModel(const MessageFilter* filter, QObject* parent)
     : QAbstractListModel(parent), filter_(filter) {
@@ -20,12 +36,18 @@ void MessageListModel::setLog(const veltrace::LogIndex* log) {
     beginResetModel();
     log_ = log;
     rows_.clear();
+    if (colouring_ != nullptr) {
+        colouring_->reset();
+    }
     rowCount_ = shownRows();
     endResetModel();
 }
 
 void MessageListModel::logExtended(std::size_t firstChanged) {
     rows_.forgetFrom(firstChanged);
+    if (colouring_ != nullptr) {
+        colouring_->logExtended(firstChanged);
+    }
     const int before = rowCount_;
     const int now = shownRows();
     // The rows are messages in ascending order: those of firstChanged on end the list.
@@ -39,6 +61,38 @@ void MessageListModel::logExtended(std::size_t firstChanged) {
         rowCount_ = now;
         endInsertRows();
     }
+}
+
+void MessageListModel::setColouring(veltrace::RowColouring* colouring) {
+    colouring_ = colouring;
+    coloursChanged();
+}
+
+void MessageListModel::coloursChanged() {
+    if (rowCount_ > 0) {
+        emit dataChanged(index(0), index(rowCount_ - 1), {Qt::BackgroundRole});
+    }
+}
+
+QVariant MessageListModel::background(std::size_t message) const {
+    if (colouring_ == nullptr || !colouring_->active()) {
+        return {};
+    }
+    const bool known = colouring_->knownColourOf(message).has_value();
+    std::optional<std::uint32_t> colour;
+    try {
+        colour = colouring_->colourOf(*log_, message);
+    } catch (const veltrace::Error&) {
+        emit rowUnreadable();
+        return {};
+    }
+    if (!colour) {
+        return {};
+    }
+    if (!known) {
+        emit colourWorkedOut();
+    }
+    return QBrush(rowBackground(*colour));
 }
 
 int MessageListModel::shownRows() const {
@@ -57,7 +111,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::SizeHintRole && rowSize_.isValid()) {
         return rowSize_;
     }
-    if (role != Qt::DisplayRole) {
+    if (role != Qt::DisplayRole && role != Qt::BackgroundRole) {
         return {};
     }
     const auto listRow = static_cast<std::size_t>(index.row());
@@ -66,6 +120,9 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const std::size_t number = filter_->messageAt(listRow);
+    if (role == Qt::BackgroundRole) {
+        return background(number);
+    }
     if (auto kept = rows_.find(number)) {
         return *kept;
     }

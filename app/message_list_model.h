@@ -9,7 +9,8 @@ class MessageFilter;
 
 namespace veltrace {
 class LogIndex;
-}
+class RowColouring;
+}  // namespace veltrace
 
 // The message list as a view sees it: one summary row per shown message, read from the log when
 // the view first shows it and kept for the next repaints, so that a log of millions of messages
@@ -27,6 +28,12 @@ public:
     // The log grew: rows from firstChanged on may read differently, and new rows follow the last.
     void logExtended(std::size_t firstChanged);
 
+    // The colour rules that give rows their background; they must outlive the model, which
+    // tells them when the log is another or grew. A colour is light, so the text stays readable.
+    void setColouring(veltrace::RowColouring* colouring);
+    // Shows the rows with the colours of changed rules.
+    void coloursChanged();
+
     // Every row has this size, so a view lays out millions of rows without asking each.
     void setRowSize(QSize size) { rowSize_ = size; }
 
@@ -36,13 +43,17 @@ public:
 signals:
     // A row could not be read back: the file has changed since it was indexed.
     void rowUnreadable() const;
+    // A row's colour was worked out for the first time.
+    void colourWorkedOut() const;
 
 private:
     int shownRows() const;
+    QVariant background(std::size_t message) const;
 
     const veltrace::LogIndex* log_ = nullptr;
     const MessageFilter* filter_;
     int rowCount_ = 0;  // as the views were last told
     QSize rowSize_;
     mutable RowCache rows_;
+    veltrace::RowColouring* colouring_ = nullptr;
 };

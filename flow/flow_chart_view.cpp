@@ -98,6 +98,11 @@ void FlowChartView::setCurrentRow(std::optional<std::size_t> row) {
     viewport()->update();
 }
 
+void FlowChartView::setMessageColour(MessageColour colourOf) {
+    colourOf_ = std::move(colourOf);
+    viewport()->update();
+}
+
 void FlowChartView::choose(std::size_t row) {
     setCurrentRow(row);
     emit rowChosen(row);
@@ -120,6 +125,9 @@ void FlowChartView::paintEvent(QPaintEvent*) {
             [&](std::size_t, std::size_t number, const veltrace::FlowMessage& message) {
                 lanesAdded = lanes_->learn(message) || lanesAdded;
                 shown.emplace_back(number, message);
+                if (colourOf_) {
+                    shown.back().second.colour = colourOf_(number);
+                }
             });
     } catch (const veltrace::FileChanged&) {
         emit logUnreadable();

@@ -2,6 +2,8 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "flow/flow_geometry.h"
@@ -24,6 +26,10 @@ public:
     // lanes learn the parties of the first rows at once and of every row when it is shown.
     void setChart(const veltrace::LogIndex* log, const veltrace::FlowRowSource* rows,
                   veltrace::LaneSet* lanes);
+
+    // The colour (0xRRGGBB) a message's arrow takes, if any; asked for the messages drawn.
+    using MessageColour = std::function<std::optional<std::uint32_t>(std::size_t message)>;
+    void setMessageColour(MessageColour colourOf);
 
     // Draws anew after the lanes were given more lanes from outside.
     void lanesChanged();
@@ -64,4 +70,5 @@ private:
     veltrace::FlowGeometry geometry_;
     QFont font_;
     std::optional<std::size_t> currentRow_;
+    MessageColour colourOf_;
 };

@@ -18,9 +18,9 @@ void drawLaneName(const FlowLane& lane, const FlowGeometry& geometry, int index,
 }
 
 void drawLabelledBox(const FlowGeometry& geometry, double left, double right, double top,
-                     std::string_view label, FlowInk ink, FlowPainter& painter) {
+                     std::string_view label, FlowInk ink, FlowInk outline, FlowPainter& painter) {
     const double width = right - left;
-    painter.rect(left, top + 3, width, geometry.rowHeight - 6, FlowInk::BoxFill, ink);
+    painter.rect(left, top + 3, width, geometry.rowHeight - 6, FlowInk::BoxFill, outline);
     painter.text(left + width / 2, top + 15, fittedText(label, geometry.charsFitting(width)),
                  FlowAnchor::Middle, ink);
 }
@@ -77,6 +77,13 @@ void drawFlowMessage(const LaneSet& lanes, const FlowGeometry& geometry, double 
                      bool selected, FlowPainter& painter) {
     const double top = geometry.rowTop(row);
     const FlowInk ink = message.layer3 ? FlowInk::Layer3 : FlowInk::Layer2;
+    FlowInk arrowInk = ink;
+    if (message.colour) {
+        painter.setRuleColour({static_cast<std::uint8_t>(*message.colour >> 16),
+                               static_cast<std::uint8_t>(*message.colour >> 8),
+                               static_cast<std::uint8_t>(*message.colour)});
+        arrowInk = FlowInk::Rule;
+    }
     painter.beginMessage(messageIndex);
     if (selected) {
         painter.rect(0, top, width, geometry.rowHeight, FlowInk::Selection, FlowInk::Background);
@@ -90,13 +97,14 @@ void drawFlowMessage(const LaneSet& lanes, const FlowGeometry& geometry, double 
     const double lanesLeft = geometry.lanesLeft() + geometry.charWidth;
     const double lanesRight = geometry.lanesRight(laneCount) - geometry.charWidth;
     if (placement.sender < 0) {
-        drawLabelledBox(geometry, lanesLeft, lanesRight, top, message.label, ink, painter);
+        drawLabelledBox(geometry, lanesLeft, lanesRight, top, message.label, ink, arrowInk,
+                        painter);
     } else if (placement.receivers.empty()) {
         const double x = geometry.laneX(placement.sender);
         drawLabelledBox(geometry,
                         std::max(lanesLeft, x - geometry.laneGap / 2 + geometry.charWidth),
                         std::min(lanesRight, x + geometry.laneGap / 2 - geometry.charWidth), top,
-                        message.label, ink, painter);
+                        message.label, ink, arrowInk, painter);
     } else {
         const double from = geometry.laneX(placement.sender);
         int low = placement.sender;
@@ -107,12 +115,12 @@ void drawFlowMessage(const LaneSet& lanes, const FlowGeometry& geometry, double 
         }
         const double far = geometry.laneX(low == placement.sender ? high : low);
         const double y = top + geometry.rowHeight - 4;
-        painter.line({from, y}, {far, y}, ink);
+        painter.line({from, y}, {far, y}, arrowInk);
         for (const int receiver : placement.receivers) {
             const double tip = geometry.laneX(receiver);
             const double back = tip > from ? tip - kArrowHeadLength : tip + kArrowHeadLength;
             painter.triangle({tip, y}, {back, y - kArrowHeadHalfWidth},
-                             {back, y + kArrowHeadHalfWidth}, ink);
+                             {back, y + kArrowHeadHalfWidth}, arrowInk);
         }
         // The label stands on its own ground, so that the lanes it crosses do not cut it.
         const auto [gapLeft, gapRight] = labelGap(lanes, geometry, low, high);

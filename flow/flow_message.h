@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "log/row/summary_row.h"
@@ -13,6 +15,8 @@ struct FlowMessage {
     std::string tei;      // the TEI field, trimmed
     std::string label;    // the protocol and message columns, joined by single spaces
     bool layer3 = false;  // whether the row names a 3.Protocol
+    // The colour (0xRRGGBB) a colour rule gives the message: its arrow or box outline takes it.
+    std::optional<std::uint32_t> colour;
 };
 
 inline constexpr std::string_view kGroupTei = "127";

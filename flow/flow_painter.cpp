@@ -22,6 +22,8 @@ FlowColour flowInkColour(FlowInk ink) {
             return {0xf4, 0xf4, 0xec};
         case FlowInk::Selection:
             return {0xc8, 0xdc, 0xff};
+        case FlowInk::Rule:
+            break;  // the painter's rule colour
     }
     return {0, 0, 0};
 }

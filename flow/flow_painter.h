@@ -17,6 +17,7 @@ enum class FlowInk {
     Margin,       // times and message numbers
     BoxFill,      // inside a box or a note
     Selection,    // the band behind the selected message
+    Rule,         // an arrow or box outline in the colour a colour rule gives its message
 };
 
 struct FlowColour {
@@ -36,6 +37,9 @@ class FlowPainter {
 public:
     virtual ~FlowPainter() = default;
 
+    // The colour FlowInk::Rule stands for while the message at hand is drawn.
+    void setRuleColour(FlowColour colour) { ruleColour_ = colour; }
+
     virtual void beginDocument(double /*width*/, double /*height*/) {}
     virtual void endDocument() {}
     virtual void beginLane(std::string_view /*name*/) {}
@@ -52,6 +56,14 @@ public:
     // A text whose baseline stands at y; x is its start, middle or end as anchor says.
     virtual void text(double x, double y, std::string_view latin1, FlowAnchor anchor, FlowInk ink,
                       bool bold = false) = 0;
+
+protected:
+    FlowColour inkColour(FlowInk ink) const {
+        return ink == FlowInk::Rule ? ruleColour_ : flowInkColour(ink);
+    }
+
+private:
+    FlowColour ruleColour_{0, 0, 0};
 };
 
 }  // namespace veltrace

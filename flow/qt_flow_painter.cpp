@@ -10,8 +10,7 @@ namespace veltrace {
 
 namespace {
 
-QColor colour(FlowInk ink) {
-    const FlowColour c = flowInkColour(ink);
+QColor qtColour(FlowColour c) {
     return QColor(c.red, c.green, c.blue);
 }
 
@@ -39,20 +38,21 @@ QtFlowPainter::QtFlowPainter(QPainter& painter, const QFont& font, bool smooth)
 }
 
 void QtFlowPainter::line(FlowPoint from, FlowPoint to, FlowInk ink) {
-    painter_.setPen(QPen(colour(ink), 1));
+    painter_.setPen(QPen(qtColour(inkColour(ink)), 1));
     painter_.drawLine(QPointF(from.x, from.y), QPointF(to.x, to.y));
 }
 
 void QtFlowPainter::triangle(FlowPoint a, FlowPoint b, FlowPoint c, FlowInk ink) {
     painter_.setPen(Qt::NoPen);
-    painter_.setBrush(colour(ink));
+    painter_.setBrush(qtColour(inkColour(ink)));
     painter_.drawPolygon(QPolygonF({QPointF(a.x, a.y), QPointF(b.x, b.y), QPointF(c.x, c.y)}));
 }
 
 void QtFlowPainter::rect(double x, double y, double width, double height, FlowInk fill,
                          FlowInk stroke) {
-    painter_.setPen(stroke == FlowInk::Background ? QPen(Qt::NoPen) : QPen(colour(stroke), 1));
-    painter_.setBrush(colour(fill));
+    painter_.setPen(stroke == FlowInk::Background ? QPen(Qt::NoPen)
+                                                  : QPen(qtColour(inkColour(stroke)), 1));
+    painter_.setBrush(qtColour(inkColour(fill)));
     painter_.drawRect(QRectF(x, y, width, height));
 }
 
@@ -66,7 +66,7 @@ void QtFlowPainter::text(double x, double y, std::string_view latin1, FlowAnchor
         left -= anchor == FlowAnchor::Middle ? width / 2 : width;
     }
     painter_.setFont(font);
-    painter_.setPen(colour(ink));
+    painter_.setPen(qtColour(inkColour(ink)));
     painter_.drawText(QPointF(left, y), shown);
 }
 

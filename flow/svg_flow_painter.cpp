@@ -22,9 +22,8 @@ void appendNumber(std::string& xml, double value) {
     xml += number;
 }
 
-void appendColour(std::string& xml, FlowInk ink) {
+void appendColour(std::string& xml, FlowColour colour) {
     static constexpr char kHex[] = "0123456789abcdef";
-    const FlowColour colour = flowInkColour(ink);
     xml += '#';
     for (const std::uint8_t part : {colour.red, colour.green, colour.blue}) {
         xml += kHex[part >> 4];
@@ -126,7 +125,7 @@ void SvgFlowPainter::line(FlowPoint from, FlowPoint to, FlowInk ink) {
     appendAttribute(buffer_, "x2", to.x);
     appendAttribute(buffer_, "y2", to.y);
     buffer_ += " stroke=\"";
-    appendColour(buffer_, ink);
+    appendColour(buffer_, inkColour(ink));
     buffer_ += "\"/>\n";
 }
 
@@ -138,7 +137,7 @@ void SvgFlowPainter::triangle(FlowPoint a, FlowPoint b, FlowPoint c, FlowInk ink
     buffer_ += ' ';
     appendPoint(buffer_, c);
     buffer_ += "\" fill=\"";
-    appendColour(buffer_, ink);
+    appendColour(buffer_, inkColour(ink));
     buffer_ += "\"/>\n";
 }
 
@@ -150,11 +149,11 @@ void SvgFlowPainter::rect(double x, double y, double width, double height, FlowI
     appendAttribute(buffer_, "width", width);
     appendAttribute(buffer_, "height", height);
     buffer_ += " fill=\"";
-    appendColour(buffer_, fill);
+    appendColour(buffer_, inkColour(fill));
     buffer_ += '"';
     if (stroke != FlowInk::Background) {
         buffer_ += " stroke=\"";
-        appendColour(buffer_, stroke);
+        appendColour(buffer_, inkColour(stroke));
         buffer_ += '"';
     }
     buffer_ += "/>\n";
@@ -173,7 +172,7 @@ void SvgFlowPainter::text(double x, double y, std::string_view latin1, FlowAncho
         buffer_ += " font-weight=\"bold\"";
     }
     buffer_ += " fill=\"";
-    appendColour(buffer_, ink);
+    appendColour(buffer_, inkColour(ink));
     buffer_ += "\" xml:space=\"preserve\">";
     appendXmlText(buffer_, latin1);
     buffer_ += "</text>\n";

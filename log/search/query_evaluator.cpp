@@ -76,7 +76,8 @@ struct QueryEvaluator::Block {
     const LogIndex* log = nullptr;
     std::size_t first = 0;  // the block's messages [first, end)
     std::size_t end = 0;
-    std::vector<char> bytes;  // from the marker of first on
+    std::vector<char> bytes;  // read by the search itself
+    std::string_view text;    // the bytes searched: from the marker of first on
     std::uint64_t offset = 0;
     // For each text term: whether it has been searched in this block, and whether each message
     // of the block that needed it holds it.
@@ -101,8 +102,8 @@ struct QueryEvaluator::Block {
         std::string_view line;
         if (log->msgIndexEntry(m) + 2 < log->lineCount()) {
             const MessageRecord record = log->record(m);
-            line = std::string_view(bytes.data() + (record.summaryOffset - offset),
-                                    record.summaryLength);
+            line = text.substr(static_cast<std::size_t>(record.summaryOffset - offset),
+                               record.summaryLength);
         }
         at(m, line);
     }
@@ -286,10 +287,10 @@ void QueryEvaluator::searchRun(std::size_t node, std::size_t a, std::size_t b) {
     const LogIndex& log = *block.log;
     std::vector<std::uint8_t>& hits = block.hits[node];
     const auto size = static_cast<std::size_t>(
-        std::min<std::uint64_t>(bytesEndOf(log, a, b) - block.offset, block.bytes.size()));
+        std::min<std::uint64_t>(bytesEndOf(log, a, b) - block.offset, block.text.size()));
     searchedCount_[node] += b - a;
     MessageSweep(*matchers_[node])
-        .search(log, block.bytes.data(), block.offset, size, a, std::min(b + 2, log.messageCount()),
+        .search(log, block.text.data(), block.offset, size, a, std::min(b + 2, log.messageCount()),
                 [&](std::size_t hit) {
                     if (hit >= b) {
                         return false;
@@ -358,6 +359,7 @@ bool QueryEvaluator::searchBlocks(const LogIndex& log, std::size_t from, std::si
         block.offset = log.markerOffset(a);
         block.bytes.resize(static_cast<std::size_t>(bytesEndOf(log, a, b) - block.offset));
         log.readRange(block.offset, block.bytes.data(), block.bytes.size());
+        block.text = std::string_view(block.bytes.data(), block.bytes.size());
         done += block.bytes.size();
         if (progress && !progress(done, std::max(done, log.textEnd()))) {
             throw SearchCancelled();
@@ -378,6 +380,37 @@ bool QueryEvaluator::searchBlocks(const LogIndex& log, std::size_t from, std::si
         a = b;
     }
     return true;
+}
+
+bool QueryEvaluator::holdsForRow(const LogIndex& log, std::size_t message,
+                                 std::string_view summaryLine) {
+    block_->log = &log;
+    block_->at(message, summaryLine);
+    return holds(query_.root, message);
+}
+
+bool QueryEvaluator::holdsForMessage(const LogIndex& log, std::size_t message,
+                                     std::string_view bytes) {
+    Block& block = *block_;
+    block.log = &log;
+    block.first = message;
+    block.end = message + 1;
+    block.offset = log.markerOffset(message);
+    block.text = bytes;
+    std::fill(block.searched.begin(), block.searched.end(), std::uint8_t{0});
+    for (std::size_t node = 0; node < query_.nodes.size(); ++node) {
+        if (matchers_[node]) {
+            block.hits[node].resize(1);
+        }
+    }
+    block.enter(message);
+    return holds(query_.root, message);
+}
+
+void readMessageBytes(const LogIndex& log, std::size_t message, std::vector<char>& into) {
+    const std::uint64_t offset = log.markerOffset(message);
+    into.resize(static_cast<std::size_t>(bytesEndOf(log, message, message + 1) - offset));
+    log.readRange(offset, into.data(), into.size());
 }
 
 std::vector<std::uint32_t> filterMessages(const LogIndex& log, QueryEvaluator& query,

@@ -42,6 +42,13 @@ public:
     bool search(const LogIndex& log, std::size_t from, std::size_t to, const MatchSink& sink,
                 const SearchProgress& progress = {}, std::uint64_t blockBytes = kSearchBlockBytes);
 
+    // Whether the query holds for one message, answered from its summary line alone (empty when
+    // it has none); only for a query without text terms.
+    bool holdsForRow(const LogIndex& log, std::size_t message, std::string_view summaryLine);
+    // Whether the query holds for one message whose bytes readMessageBytes gave: so that many
+    // queries answer for a message read once.
+    bool holdsForMessage(const LogIndex& log, std::size_t message, std::string_view bytes);
+
 private:
     struct Block;
     enum class Answer : std::uint8_t { No, Yes, Unknown };
@@ -68,6 +75,10 @@ private:
     std::vector<std::uint64_t> hitCount_;
     std::unique_ptr<Block> block_;
 };
+
+// The bytes of one message as a query searches them: from its marker line to the next marker,
+// or further where its summary line lies below that marker.
+void readMessageBytes(const LogIndex& log, std::size_t message, std::vector<char>& into);
 
 // Every message for which the query holds, in list order, 4 bytes each. Fails with
 // SearchCancelled.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+#include "log/search/colour_rules.h"
+
+class QWidget;
+
+// The colour rules of the main window: loaded from the settings at the start, changed in their
+// dialog and remembered when the user keeps them. The windows ask colouring() for colours.
+class ColourRulesController : public QObject {
+    Q_OBJECT
+public:
+    // window owns the dialog.
+    explicit ColourRulesController(QWidget* window);
+
+    veltrace::RowColouring& colouring() { return colouring_; }
+
+    // Shows the rules in their dialog; OK applies and remembers them.
+    void edit();
+
+signals:
+    void rulesChanged();
+
+private:
+    QWidget* window_;
+    veltrace::RowColouring colouring_;
+};
