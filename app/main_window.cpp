@@ -134,6 +134,7 @@ TFormLog::TFormLog(QWidget* parent)
     createFlow();
     createStatistics();
     createOverview();
+    createContextMenus();
 }
 
 TFormLog::~TFormLog() = default;

@@ -172,6 +172,9 @@ private:
     void logGrew();
     bool reloadChangedLog();
     void showLastMessage();
+    // The right-click menus of the list and the panes, in main_window_context_menus.cpp.
+    void createContextMenus();
+    void openContextMenuExecute();
     void stopFollowing() override;
     bool runLogWork(const std::function<void()>& work, std::function<void()> again) override;
     void lookAtWaitingChange();
