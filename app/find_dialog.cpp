@@ -114,6 +114,12 @@ bool TFindDialog::query() const {
     return query_->isChecked();
 }
 
+void TFindDialog::setQuery(const QString& query) {
+    findText_->setText(query);
+    query_->setChecked(true);
+    regularExpression_->setChecked(false);
+}
+
 bool TFindDialog::searchesDown() const {
     return down_->isChecked();
 }

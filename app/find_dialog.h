@@ -22,6 +22,8 @@ public:
     // Whether the text is a query over whole messages rather than a text to find.
     bool query() const;
     bool searchesDown() const;
+    // Shows a query to find, with the query option on.
+    void setQuery(const QString& query);
     // Puts the keyboard focus in the text field with its text selected.
     void focusText();
 

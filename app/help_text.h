@@ -18,6 +18,8 @@ inline constexpr char kHelpText[] =
     "F3 and Shift+F3 find the next and the previous match.\n"
     "Find \u203a Filter messages (Ctrl+Shift+F) lists only the matching messages;\n"
     "the ? button of its bar explains the query language.\n"
+    "A right-click on a row's value or on text selected in a pane (or Shift+F10)\n"
+    "filters on that value, excludes it or finds it.\n"
     "Find \u203a Go to (Ctrl+G) goes to a time or to message #N.\n"
     "Options \u203a Message flow (Ctrl+L) draws the listed messages as a sequence chart.\n"
     "Options \u203a Statistics (Ctrl+I) counts the listed messages per protocol, message,\n"

@@ -122,6 +122,7 @@ TFormLog::TFormLog(QWidget* parent)
     createStatistics();
     createOverview();
     createColourRules();
+    createContextMenus();
 }
 
 TFormLog::~TFormLog() = default;

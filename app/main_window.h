@@ -159,6 +159,9 @@ private:
     bool actOnFileChange(bool readFailed);
     void logGrew();
     bool reloadChangedLog();
+    // The right-click menus of the list and the panes, in main_window_context_menus.cpp.
+    void createContextMenus();
+    void openContextMenuExecute();
     void stopFollowing() override;
     void readFailed() override { logChangedOnDisk(true); }
     bool runLogWork(const std::function<void()>& work, std::function<void()> again) override;

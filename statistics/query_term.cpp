@@ -8,14 +8,18 @@ std::string fieldTerm(RowField field, std::string_view value) {
     if (!value.empty() && value.find_first_of(" \t()\"\\") == std::string_view::npos) {
         return term.append(value);
     }
-    term += '"';
-    for (const char c : value) {
+    return term += phraseTerm(value);
+}
+
+std::string phraseTerm(std::string_view text) {
+    std::string phrase = "\"";
+    for (const char c : text) {
         if (c == '"' || c == '\\') {
-            term += '\\';
+            phrase += '\\';
         }
-        term += c;
+        phrase += c;
     }
-    return term += '"';
+    return phrase += '"';
 }
 
 }  // namespace veltrace

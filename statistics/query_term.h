@@ -12,4 +12,8 @@ namespace veltrace {
 // empty, so that the query reads it whole.
 std::string fieldTerm(RowField field, std::string_view value);
 
+// The text as a query "phrase", its quotes and backslashes escaped: a term that holds for the
+// messages containing it, whatever characters it holds.
+std::string phraseTerm(std::string_view text);
+
 }  // namespace veltrace

@@ -46,7 +46,7 @@ void CommandsTest::f1ShowsTheHelpText() {
     // The help speaks of this desktop and names each command with the key that runs it.
     QVERIFY2(!help.text.contains("Windows"), qPrintable(help.text));
     for (const char* name : {"FileOpen1", "Find", "FindNext1", "FindPrevious1", "FilterMessages1",
-                             "GoTo1", "showFlow", "mnuFollow"}) {
+                             "GoTo1", "showFlow", "mnuFollow", "ContextMenu"}) {
         const auto* action = windows->formLog->findChild<QAction*>(name);
         QVERIFY2(action != nullptr, name);
         const QString key = action->shortcut().toString(QKeySequence::NativeText);

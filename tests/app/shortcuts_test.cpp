@@ -27,8 +27,12 @@ QList<QAction*> keyedActions(const TFormLog* form) {
     return keyed;
 }
 
-// Puts the main window back in front, with every other window of ours closed.
+// Puts the main window back in front, with every other window of ours closed, a menu that a
+// key opened included.
 void backToMainWindow(TFormLog* form) {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != form && window->isVisible() && qobject_cast<QMenu*>(window) == nullptr) {
             window->hide();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "log/search/query.h"
 #include "statistics/protocol_hierarchy.h"
 #include "statistics/query_term.h"
 
@@ -26,6 +27,30 @@ TEST(QueryTerm, QuotesWhatTheQueryWouldSplitOrRead) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fieldTerm(c.field, c.value), c.term) << c.value;
+    }
+}
+
+// Whatever a phrase holds, the query reads it back as one plain text term, never as an
+// operator, a field, a range or an expression.
+TEST(QueryTerm, PhraseReadsBackAsItsText) {
+    const char* const texts[] = {
+        "value 5, flag 1",
+        "say \"hi\" \\o/",
+        "OR",
+        "-x",
+        "a:b",
+        "from:TE",
+        "#12",
+        "/re/",
+        "(",
+        "x\\",
+    };
+    for (const char* text : texts) {
+        const Query query = parseQuery(phraseTerm(text));
+        ASSERT_EQ(query.nodes.size(), 1u) << text;
+        EXPECT_EQ(query.rootNode().kind, QueryNode::Kind::Text) << text;
+        EXPECT_FALSE(query.rootNode().regularExpression) << text;
+        EXPECT_EQ(query.rootNode().text, text);
     }
 }
 
