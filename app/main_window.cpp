@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include "app/column_heading.h"
+#include "app/export_controller.h"
 #include "app/find_dialog.h"
 #include "app/find_state.h"
 #include "app/go_to_controller.h"
@@ -133,6 +134,7 @@ TFormLog::TFormLog(QWidget* parent)
     createFollowing();
     createFlow();
     createStatistics();
+    createExports();
     createOverview();
 }
 

@@ -22,6 +22,7 @@
 #include "log/search/text_matcher.h"
 
 class ColumnHeading;
+class ExportController;
 class FilterBar;
 class GoToController;
 class ResultWindowLink;
@@ -155,6 +156,8 @@ private:
     void chooseMessageFromFlow(veltrace::MessageNumber message);
     // The statistics window and its links with the list.
     void createStatistics();
+    // Save as, Export rows and the copies of the list, in main_window_exports.cpp.
+    void createExports();
     void showStatisticsExecute();
     // The overview strip beside the list, in main_window_overview.cpp.
     void createOverview();
@@ -215,6 +218,7 @@ private:
     std::unique_ptr<FindState> findState_;
     std::unique_ptr<GoToController> goTo_;
     std::unique_ptr<ResultWindowLink> resultLink_;
+    std::unique_ptr<ExportController> exports_;
     // The message the panes show.
     std::optional<veltrace::MessageNumber> shownMessage_;
     // Set while the program itself moves the selection, which is no click of the user.

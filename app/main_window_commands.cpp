@@ -6,6 +6,7 @@
 #include <QToolBar>
 
 #include "about/about_box.h"
+#include "app/export_controller.h"
 #include "app/filter_bar.h"
 #include "app/find_dialog.h"
 #include "app/go_to_controller.h"
@@ -61,8 +62,16 @@ void TFormLog::createCommands() {
          .category = "Datei",
          .caption = "Save &as ...",
          .hint = "Speichern unter|Eine Datei unter einem anderen Namen speichern",
-         .handler = [] {},
+         .enabled = false,
+         .handler = [this] { exports_->saveAs(); },
          .menu = {"File1", "FileSaveAsItem", "Save &as ..."}},
+        {.name = "ExportRows",
+         .category = "Datei",
+         .caption = "E&xport rows…",
+         .hint = "Export rows|Write the shown rows as CSV or as fixed-width rows",
+         .enabled = false,
+         .handler = [this] { exports_->exportRows(); },
+         .menu = {"File1"}},
         {.name = "FileSend1",
          .category = "Datei",
          .caption = "Sen&den",
@@ -100,6 +109,20 @@ void TFormLog::createCommands() {
          .shortcut = QKeySequence::Paste,
          .enabled = false,
          .menu = {"Edit1", "PasteItem", "Paste"}},
+        {.name = "CopyMessage",
+         .category = "Bearbeiten",
+         .caption = "Copy &message",
+         .hint = "Copy message|Copy the selected message's lines to the clipboard",
+         .enabled = false,
+         .handler = [this] { exports_->copyMessage(); },
+         .menu = {"Edit1"}},
+        {.name = "CopyShownRows",
+         .category = "Bearbeiten",
+         .caption = "Copy shown &rows",
+         .hint = "Copy shown rows|Copy the rows the list shows to the clipboard",
+         .enabled = false,
+         .handler = [this] { exports_->copyShownRows(); },
+         .menu = {"Edit1"}},
         {.name = "Find",
          .category = "Find",
          .caption = "Find",
