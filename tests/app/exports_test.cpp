@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QtTest>
 
@@ -144,6 +145,33 @@ QByteArray cli(const QStringList& arguments) {
     return process.readAllStandardOutput();
 }
 
+// Rewrites a file once, when the first progress window shows.
+class RewriteOnProgress : public QObject {
+public:
+    RewriteOnProgress(QString path, QByteArray text)
+        : path_(std::move(path)), text_(std::move(text)) {
+        qApp->installEventFilter(this);
+    }
+    ~RewriteOnProgress() override { qApp->removeEventFilter(this); }
+    bool done = false;
+    bool written = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!done && event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched)) {
+            done = true;
+            QFile file(path_);
+            written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                      file.write(text_) == text_.size();
+        }
+        return false;
+    }
+
+private:
+    QString path_;
+    QByteArray text_;
+};
+
 const QString kQuery = "msg:SETUP OR msg:DISCONNECT OR msg:\"RELEASE COMPLETE\"";
 
 }  // namespace
@@ -155,6 +183,7 @@ private slots:
     void theCommandsNeedALog();
     void aSavedSubsetReopensWithTheSameRowsAndPanes();
     void cancelledWritesAndTheOpenLogLeaveFilesAsTheyWere();
+    void aLogRewrittenWhileSavedIsSavedAsItIsNow();
     void exportedRowsAreTheShownRows();
     void copiesPutTheMessageAndTheRowsOnTheClipboard();
     void copyingManyRowsAsksFirst();
@@ -225,6 +254,22 @@ void ExportsTest::cancelledWritesAndTheOpenLogLeaveFilesAsTheyWere() {
         QCOMPARE(fileBytes(f.log), logBytes);
     }
     QCOMPARE(f.rows(), f.form->messageFilter().messageCount());
+}
+
+void ExportsTest::aLogRewrittenWhileSavedIsSavedAsItIsNow() {
+    ExportFixture f(logText(layeredMessages()));
+    QTRY_COMPARE(f.rows(), 3);
+    std::vector<TestMessage> rewritten = layeredMessages();
+    rewritten.pop_back();
+    const QByteArray now = QByteArray::fromStdString(logText(rewritten));
+    f.form->setProgressDelay(std::chrono::milliseconds(0));
+    RewriteOnProgress rewrite(f.log, now);
+    f.answerer.file = f.folder() + "now.log";
+    f.run("FileSaveAs1");
+    QVERIFY(rewrite.written);
+    QTRY_COMPARE(f.rows(), 2);
+    QTRY_COMPARE(fileBytes(f.answerer.file), now);
+    QVERIFY(f.answerer.boxes.empty());
 }
 
 void ExportsTest::exportedRowsAreTheShownRows() {
