@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include "app/column_heading.h"
+#include "app/export_controller.h"
 #include "app/filter_controller.h"
 #include "app/find_controller.h"
 #include "app/find_dialog.h"
@@ -120,6 +121,7 @@ TFormLog::TFormLog(QWidget* parent)
     FormFlow = new TFormFlow(this);
     flowLink_ = new FlowLink(this, FormFlow, work, *this, ListBox1->selectionModel());
     createStatistics();
+    createExports();
     createOverview();
     createColourRules();
     createContextMenus();

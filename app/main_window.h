@@ -23,6 +23,7 @@
 
 class ColourRulesController;
 class ColumnHeading;
+class ExportController;
 class FilterBar;
 class FilterController;
 class FindController;
@@ -141,6 +142,8 @@ private:
 
     // The statistics window and its links with the list.
     void createStatistics();
+    // Save as, Export rows and the copies of the list, in main_window_exports.cpp.
+    void createExports();
     void showStatisticsExecute();
     // The overview strip beside the list, in main_window_overview.cpp.
     void createOverview();
@@ -210,6 +213,7 @@ private:
     std::unique_ptr<GoToController> goTo_;
     FlowLink* flowLink_ = nullptr;
     std::unique_ptr<ResultWindowLink> resultLink_;
+    std::unique_ptr<ExportController> exports_;
     // The message the panes show.
     std::optional<veltrace::MessageNumber> shownMessage_;
     // Set while the program itself moves the selection, which is no click of the user.

@@ -7,6 +7,7 @@
 
 #include "about/about_box.h"
 #include "app/colour_rules_controller.h"
+#include "app/export_controller.h"
 #include "app/filter_bar.h"
 #include "app/find_controller.h"
 #include "app/find_dialog.h"
@@ -65,8 +66,16 @@ void TFormLog::createCommands() {
          .category = "Datei",
          .caption = "Save &as ...",
          .hint = "Speichern unter|Eine Datei unter einem anderen Namen speichern",
-         .handler = [] {},
+         .enabled = false,
+         .handler = [this] { exports_->saveAs(); },
          .menu = {"File1", "FileSaveAsItem", "Save &as ..."}},
+        {.name = "ExportRows",
+         .category = "Datei",
+         .caption = "E&xport rows…",
+         .hint = "Export rows|Write the shown rows as CSV or as fixed-width rows",
+         .enabled = false,
+         .handler = [this] { exports_->exportRows(); },
+         .menu = {"File1"}},
         {.name = "FileSend1",
          .category = "Datei",
          .caption = "Sen&den",
@@ -110,6 +119,20 @@ void TFormLog::createCommands() {
          .hint = "Open the menu of the selected row or of the pane with the focus",
          .shortcut = QKeySequence(Qt::SHIFT | Qt::Key_F10),
          .handler = [this] { openContextMenuExecute(); }},
+        {.name = "CopyMessage",
+         .category = "Bearbeiten",
+         .caption = "Copy &message",
+         .hint = "Copy message|Copy the selected message's lines to the clipboard",
+         .enabled = false,
+         .handler = [this] { exports_->copyMessage(); },
+         .menu = {"Edit1"}},
+        {.name = "CopyShownRows",
+         .category = "Bearbeiten",
+         .caption = "Copy shown &rows",
+         .hint = "Copy shown rows|Copy the rows the list shows to the clipboard",
+         .enabled = false,
+         .handler = [this] { exports_->copyShownRows(); },
+         .menu = {"Edit1"}},
         {.name = "Find",
          .category = "Find",
          .caption = "Find",

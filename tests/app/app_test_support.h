@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QListView>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -122,6 +123,25 @@ private:
     Handler handler_;
     QTimer timer_;
     std::vector<ShownBox> boxes_;
+};
+
+// Cancels each progress window as soon as it shows.
+class ProgressCanceller : public QObject {
+public:
+    ProgressCanceller() { qApp->installEventFilter(this); }
+    ~ProgressCanceller() override { qApp->removeEventFilter(this); }
+    int cancelled = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* progress = qobject_cast<QProgressDialog*>(watched)) {
+                ++cancelled;
+                progress->cancel();
+            }
+        }
+        return false;
+    }
 };
 
 template <typename Widget>

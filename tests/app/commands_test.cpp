@@ -23,7 +23,7 @@ private slots:
     void findDialogGoesBesideTheMiddleOfTheWindow_data();
     void findDialogGoesBesideTheMiddleOfTheWindow();
     void toolbarToggleHidesAndShowsWithItsCheckMark();
-    void newAndSaveStayDisabledAndSaveAsDoesNothing();
+    void newAndSaveStayDisabledAndSaveAsAsksForAFile();
     void editActionsFollowTheFocusedPane();
     void hintsGoToToolTipAndStatusBar();
     void exitAndCloseBoxEndTheProgram();
@@ -104,7 +104,7 @@ void CommandsTest::toolbarToggleHidesAndShowsWithItsCheckMark() {
     QTRY_COMPARE(heading->mapTo(form, QPoint(0, 0)).y(), headingTop);
 }
 
-void CommandsTest::newAndSaveStayDisabledAndSaveAsDoesNothing() {
+void CommandsTest::newAndSaveStayDisabledAndSaveAsAsksForAFile() {
     AppFixture fixture;
     const QString log = fixture.writeLog("a.log", logText(layeredMessages()));
     auto windows = fixture.start();
@@ -115,7 +115,11 @@ void CommandsTest::newAndSaveStayDisabledAndSaveAsDoesNothing() {
     auto* save = child<QAction>(form, "FileSave1");
     QSignalSpy newRan(newAction, &QAction::triggered);
     QSignalSpy saveRan(save, &QAction::triggered);
-    ModalAnswerer answerer;
+    QString asked;
+    ModalAnswerer answerer([&asked](QWidget* modal) {
+        asked = modal->objectName();
+        static_cast<QDialog*>(modal)->reject();
+    });
     QTest::keyClick(form, Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(newRan.count() + saveRan.count(), 0);
@@ -125,8 +129,10 @@ void CommandsTest::newAndSaveStayDisabledAndSaveAsDoesNothing() {
 
     auto* saveAsItem = child<QAction>(form, "FileSaveAsItem");
     QVERIFY(saveAsItem->isEnabled());
+    const QStringList files = QDir(fixture.programFolder()).entryList(QDir::Files);
     saveAsItem->trigger();
-    QTest::qWait(50);
+    QCOMPARE(asked, QString("SaveDialog1"));
+    QCOMPARE(QDir(fixture.programFolder()).entryList(QDir::Files), files);
     QVERIFY(answerer.boxes().empty());
     QCOMPARE(form->windowTitle(), QString("Veltrace for K1205 - a.log"));
     QVERIFY(QApplication::activeModalWidget() == nullptr);

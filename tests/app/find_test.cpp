@@ -6,7 +6,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -348,25 +347,6 @@ void FindTest::findReachesAMatchBeyondTheShownPartOfALine() {
     QVERIFY(f.status().isEmpty());
     QVERIFY(f.answerer.boxes().empty());
 }
-
-// Cancels each progress window as soon as it shows.
-class ProgressCanceller : public QObject {
-public:
-    ProgressCanceller() { qApp->installEventFilter(this); }
-    ~ProgressCanceller() override { qApp->removeEventFilter(this); }
-    int cancelled = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            if (auto* progress = qobject_cast<QProgressDialog*>(watched)) {
-                ++cancelled;
-                progress->cancel();
-            }
-        }
-        return false;
-    }
-};
 
 void FindTest::everySearchShowsItsProgressAndCanBeCancelled() {
     // An expression that takes minutes on the long line, far below PCRE2's limits.

@@ -112,7 +112,7 @@ void StartupTest::startsWithNoFile() {
     QVERIFY(child<QAction>(form, "mnuToolBarVisible")->isChecked());
     QVERIFY(!child<QAction>(form, "FileNew1")->isEnabled());
     QVERIFY(!child<QAction>(form, "FileSave1")->isEnabled());
-    QVERIFY(child<QAction>(form, "FileSaveAs1")->isEnabled());
+    QVERIFY(!child<QAction>(form, "FileSaveAs1")->isEnabled());
 }
 
 void StartupTest::layoutHasItsDesignedSizesAndColours() {

@@ -1,0 +1,350 @@
+// Save as, Export rows, Copy message and Copy shown rows, through the main window's commands.
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QSettings>
+#include <QtTest>
+
+#include "app_test_support.h"
+#include "gui/message_filter.h"
+#include "log/export/row_export.h"
+#include "log/index/log_index.h"
+
+using namespace veltrace::testing;
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Answers the modal windows: a file dialog gets the file to choose and its file type; a message
+// box is recorded and answered with the answer it offers (a question with answer, else Ok).
+class Answerer : public QObject {
+public:
+    Answerer() {
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, &Answerer::answer);
+        timer_.start();
+    }
+
+    QString file;
+    QString fileType;
+    QMessageBox::StandardButton answer_ = QMessageBox::Yes;
+    std::vector<ShownBox> boxes;
+
+private:
+    void answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible() || accepting_) {
+            return;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->objectName()});
+            QAbstractButton* button = box->button(answer_);
+            (button != nullptr ? button : box->button(QMessageBox::Ok))->click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (!fileType.isEmpty()) {
+                dialog->selectNameFilter(fileType);
+            }
+            // The dialog takes a selection in its list over the typed name.
+            child<QListView>(dialog, "listView")->selectionModel()->clear();
+            child<QLineEdit>(dialog, "fileNameEdit")->setText(file);
+            // Queued, so that a question the dialog asks on accepting is answered too.
+            accepting_ = true;
+            QMetaObject::invokeMethod(
+                dialog,
+                [this, dialog] {
+                    accepting_ = false;
+                    QMetaObject::invokeMethod(dialog, "accept");
+                },
+                Qt::QueuedConnection);
+        } else if (auto* other = qobject_cast<QDialog*>(modal)) {
+            other->reject();
+        }
+    }
+
+    QTimer timer_;
+    bool accepting_ = false;
+};
+
+// What the window shows of one message: its row and its three panes.
+struct ShownMessage {
+    QString row;
+    QString top;
+    QString middle;
+    QString bottom;
+    bool operator==(const ShownMessage&) const = default;
+};
+
+struct ExportFixture {
+    explicit ExportFixture(const std::string& text)
+        : log(fixture.writeLog("source.log", text)),
+          windows(fixture.start({log})),
+          form(windows->formLog.get()),
+          list(child<QListView>(form, "ListBox1")) {
+        form->setProgressDelay(std::chrono::hours(1));
+    }
+
+    int rows() const { return list->model()->rowCount(); }
+    QString folder() const { return fixture.programFolder(); }
+    void filter(const QString& query) {
+        child<QAction>(form, "FilterMessages1")->trigger();
+        auto* text = child<QLineEdit>(form, "FilterText");
+        text->setText(query);
+        QTest::keyClick(text, Qt::Key_Return);
+    }
+    void run(const char* command) { child<QAction>(form, command)->trigger(); }
+    QString pane(const char* name) const {
+        return child<QPlainTextEdit>(form, name)->toPlainText();
+    }
+    // Every shown row, selected in turn, with what the panes show for it.
+    std::vector<ShownMessage> shownMessages() {
+        std::vector<ShownMessage> shown;
+        for (int row = 0; row < rows(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            list->setCurrentIndex(index);
+            shown.push_back(
+                {index.data().toString(), pane("RichEdit1"), pane("RichEdit2"), pane("RichEdit3")});
+        }
+        return shown;
+    }
+    // The shown messages' numbers, counted from 0.
+    std::vector<std::uint32_t> shownNumbers() const {
+        std::vector<std::uint32_t> numbers;
+        for (std::size_t row = 0; row < form->messageFilter().count(); ++row) {
+            numbers.push_back(static_cast<std::uint32_t>(form->messageFilter().messageAt(row)));
+        }
+        return numbers;
+    }
+
+    AppFixture fixture;
+    Answerer answerer;
+    QString log;
+    std::unique_ptr<Windows> windows;
+    TFormLog* form;
+    QListView* list;
+};
+
+std::string sampleText() {
+    return fileBytes(VELTRACE_SAMPLE_LOG).toStdString();
+}
+
+QByteArray cli(const QStringList& arguments) {
+    QProcess process;
+    process.start(VELTRACE_CLI_PATH, arguments);
+    process.waitForFinished(60000);
+    return process.readAllStandardOutput();
+}
+
+// Rewrites a file once, when the first progress window shows.
+class RewriteOnProgress : public QObject {
+public:
+    RewriteOnProgress(QString path, QByteArray text)
+        : path_(std::move(path)), text_(std::move(text)) {
+        qApp->installEventFilter(this);
+    }
+    ~RewriteOnProgress() override { qApp->removeEventFilter(this); }
+    bool done = false;
+    bool written = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!done && event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched)) {
+            done = true;
+            QFile file(path_);
+            written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                      file.write(text_) == text_.size();
+        }
+        return false;
+    }
+
+private:
+    QString path_;
+    QByteArray text_;
+};
+
+const QString kQuery = "msg:SETUP OR msg:DISCONNECT OR msg:\"RELEASE COMPLETE\"";
+
+}  // namespace
+
+class ExportsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QSettings().clear(); }
+    void theCommandsNeedALog();
+    void aSavedSubsetReopensWithTheSameRowsAndPanes();
+    void cancelledWritesAndTheOpenLogLeaveFilesAsTheyWere();
+    void aLogRewrittenWhileSavedIsSavedAsItIsNow();
+    void exportedRowsAreTheShownRows();
+    void copiesPutTheMessageAndTheRowsOnTheClipboard();
+    void copyingManyRowsAsksFirst();
+};
+
+void ExportsTest::theCommandsNeedALog() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    const char* commands[] = {"FileSaveAs1", "ExportRows", "CopyMessage", "CopyShownRows"};
+    for (const char* name : commands) {
+        QVERIFY2(!child<QAction>(windows->formLog.get(), name)->isEnabled(), name);
+    }
+    windows->formLog->OpenFile(fixture.writeLog("a.log", logText(layeredMessages())));
+    for (const char* name : commands) {
+        QVERIFY2(child<QAction>(windows->formLog.get(), name)->isEnabled(), name);
+    }
+}
+
+void ExportsTest::aSavedSubsetReopensWithTheSameRowsAndPanes() {
+    ExportFixture f(sampleText());
+    QTRY_VERIFY(f.rows() > 60);
+    f.filter(kQuery);
+    QVERIFY(f.rows() > 2 && f.form->messageFilter().active());
+    const std::vector<ShownMessage> filtered = f.shownMessages();
+    QVERIFY(filtered.front().top != filtered.back().top);
+
+    f.answerer.file = f.folder() + "subset.log";
+    f.run("FileSaveAs1");
+    QVERIFY(f.answerer.boxes.empty());
+    QCOMPARE(fileBytes(f.answerer.file), cli({"find", "--messages", "--query", f.log, kQuery}));
+
+    f.form->OpenFile(f.answerer.file);
+    QCOMPARE(f.form->windowTitle().contains("subset.log"), true);
+    QVERIFY(!f.form->messageFilter().active());
+    QCOMPARE(f.shownMessages(), filtered);
+}
+
+void ExportsTest::cancelledWritesAndTheOpenLogLeaveFilesAsTheyWere() {
+    ExportFixture f(sampleText());
+    QTRY_VERIFY(f.rows() > 60);
+    const QStringList before = QDir(f.folder()).entryList(QDir::Files);
+    f.form->setProgressDelay(std::chrono::milliseconds(0));
+    {
+        ProgressCanceller canceller;
+        f.answerer.file = f.folder() + "cancelled.log";
+        f.run("FileSaveAs1");
+        QVERIFY(canceller.cancelled > 0);
+        const int bySave = canceller.cancelled;
+        f.answerer.file = f.folder() + "cancelled.csv";
+        f.answerer.fileType = "CSV (*.csv)";
+        f.run("ExportRows");
+        QVERIFY(canceller.cancelled > bySave);
+    }
+    QVERIFY(f.answerer.boxes.empty());
+    QCOMPARE(QDir(f.folder()).entryList(QDir::Files), before);
+
+    // The open log, also under another name, is refused and stays as it was.
+    const QByteArray logBytes = fileBytes(f.log);
+    QVERIFY(QFile::link(f.log, f.folder() + "link.log"));
+    for (const QString& target : {f.log, f.folder() + "link.log"}) {
+        f.answerer.boxes.clear();
+        f.answerer.file = target;
+        f.run("FileSaveAs1");
+        QVERIFY(!f.answerer.boxes.empty());
+        const ShownBox& refusal = f.answerer.boxes.back();
+        QCOMPARE(refusal.icon, QMessageBox::Critical);
+        QVERIFY2(refusal.text.contains("is the open log"), qPrintable(refusal.text));
+        QCOMPARE(fileBytes(f.log), logBytes);
+    }
+    QCOMPARE(f.rows(), f.form->messageFilter().messageCount());
+}
+
+void ExportsTest::aLogRewrittenWhileSavedIsSavedAsItIsNow() {
+    ExportFixture f(logText(layeredMessages()));
+    QTRY_COMPARE(f.rows(), 3);
+    std::vector<TestMessage> rewritten = layeredMessages();
+    rewritten.pop_back();
+    const QByteArray now = QByteArray::fromStdString(logText(rewritten));
+    f.form->setProgressDelay(std::chrono::milliseconds(0));
+    RewriteOnProgress rewrite(f.log, now);
+    f.answerer.file = f.folder() + "now.log";
+    f.run("FileSaveAs1");
+    QVERIFY(rewrite.written);
+    QTRY_COMPARE(f.rows(), 2);
+    QTRY_COMPARE(fileBytes(f.answerer.file), now);
+    QVERIFY(f.answerer.boxes.empty());
+}
+
+void ExportsTest::exportedRowsAreTheShownRows() {
+    ExportFixture f(sampleText());
+    QTRY_VERIFY(f.rows() > 60);
+    f.filter(kQuery);
+    const std::vector<std::uint32_t> shown = f.shownNumbers();
+
+    f.answerer.file = f.folder() + "rows";
+    f.answerer.fileType = "CSV (*.csv)";
+    f.run("ExportRows");
+    const veltrace::LogIndex source = veltrace::LogIndex::load(f.log.toStdString());
+    std::string csv;
+    veltrace::writeRowsCsv(source, shown, [&csv](std::string_view bytes) { csv += bytes; });
+    QCOMPARE(fileBytes(f.folder() + "rows.csv").toStdString(), csv);
+
+    f.answerer.file = f.folder() + "rows.txt";
+    f.answerer.fileType = "Fixed-width rows (*.txt)";
+    f.run("ExportRows");
+    const QList<QByteArray> allRows = cli({"rows", f.log}).split('\n');
+    QByteArray fixed;
+    for (const std::uint32_t message : shown) {
+        fixed += allRows[static_cast<qsizetype>(message)] + '\n';
+    }
+    QCOMPARE(fileBytes(f.folder() + "rows.txt"), fixed);
+    QVERIFY(f.answerer.boxes.empty());
+}
+
+void ExportsTest::copiesPutTheMessageAndTheRowsOnTheClipboard() {
+    std::vector<TestMessage> messages = layeredMessages();
+    messages[2].content.push_back("  Display | caf\xe9");
+    ExportFixture f(logText(messages));
+    QTRY_COMPARE(f.rows(), 3);
+    f.list->setCurrentIndex(f.list->model()->index(2, 0));
+    f.run("CopyMessage");
+    QString expected =
+        "=BITM=== Record\n          Frame\n" + QString::fromLatin1(messages[2].summary) + '\n';
+    for (const std::string& line : messages[2].content) {
+        expected += QString::fromLatin1(line) + '\n';
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected + '\n');
+    QVERIFY(expected.contains(QString("caf") + QChar(0xe9)));
+
+    f.filter("msg:SETUP OR msg:ALERTING");
+    QCOMPARE(f.rows(), 2);
+    f.run("CopyShownRows");
+    const QList<QByteArray> allRows = cli({"rows", f.log}).split('\n');
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QString::fromLatin1(allRows[0] + '\n' + allRows[2] + '\n'));
+    QVERIFY(f.answerer.boxes.empty());
+}
+
+void ExportsTest::copyingManyRowsAsksFirst() {
+    const std::size_t count = 100'001;
+    std::string text = "K1205 test log\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        text += "=BITM=== Record\n          Frame\n 12:00:00.001  TE  64  0  1  LAPD  RR  x\n";
+    }
+    ExportFixture f(text);
+    QTRY_COMPARE(static_cast<std::size_t>(f.rows()), count);
+    QGuiApplication::clipboard()->setText("before");
+    f.answerer.answer_ = QMessageBox::No;
+    f.run("CopyShownRows");
+    QCOMPARE(f.answerer.boxes.size(), std::size_t{1});
+    QCOMPARE(f.answerer.boxes[0].text, QString("Copy 100001 rows?"));
+    QCOMPARE(f.answerer.boxes[0].icon, QMessageBox::Question);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+
+    f.answerer.answer_ = QMessageBox::Yes;
+    f.run("CopyShownRows");
+    QCOMPARE(f.answerer.boxes.size(), std::size_t{2});
+    const QString copied = QGuiApplication::clipboard()->text();
+    QCOMPARE(copied.count('\n'), static_cast<qsizetype>(count));
+    QVERIFY(copied.startsWith(f.list->model()->index(0, 0).data().toString()));
+}
+
+QTEST_MAIN(ExportsTest)
+#include "exports_test.moc"
