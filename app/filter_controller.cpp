@@ -24,12 +24,12 @@ FilterController::FilterController(QWidget* window, FilterBar* bar, QStatusBar* 
       changeRows_(std::move(changeRows)),
       work_(work),
       selection_(selection) {
-    QObject::connect(bar_, &FilterBar::applied, bar_,
-                     [this] { veltrace::runGuarded(window_, [this] { apply(); }); });
-    QObject::connect(bar_, &FilterBar::cleared, bar_,
-                     [this] { veltrace::runGuarded(window_, [this] { clear(); }); });
-    QObject::connect(bar_, &FilterBar::queryInvalid, statusBar_,
-                     [this](const QString& error) { statusBar_->showMessage(error); });
+    connect(bar_, &FilterBar::applied, this,
+            [this] { veltrace::runGuarded(window_, [this] { apply(); }); });
+    connect(bar_, &FilterBar::cleared, this,
+            [this] { veltrace::runGuarded(window_, [this] { clear(); }); });
+    connect(bar_, &FilterBar::queryInvalid, this,
+            [this](const QString& error) { statusBar_->showMessage(error); });
 }
 
 void FilterController::apply() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,7 +20,7 @@ class QWidget;
 // The filter of the message list: the filter bar's text, plain, as a regular expression or as
 // a query, narrows the list to the messages it keeps, and is kept to be applied to the messages
 // that come and to a reloaded log.
-class FilterController {
+class FilterController : public QObject {
 public:
     // Runs a change of the list's rows so that the selection it moves is not taken for the
     // user's.

@@ -33,7 +33,7 @@ FindController::FindController(QWidget* window, TFindDialog* dialog,
       statusBar_(statusBar),
       work_(work),
       selection_(selection) {
-    QObject::connect(dialog_, &TFindDialog::findNext, dialog_, [this] {
+    connect(dialog_, &TFindDialog::findNext, this, [this] {
         veltrace::runGuarded(dialog_, [this] { findNext(dialog_->searchesDown(), dialog_); });
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -18,7 +19,7 @@ class TFindDialog;
 
 // Find: Find Next and Find Previous go from the selected message to the next match of the find
 // dialog's text or query among the messages the list shows, and mark the match in its pane.
-class FindController {
+class FindController : public QObject {
 public:
     // window places the dialog and shows the search's progress; panes are the top, middle and
     // bottom pane, in which a match is marked; statusBar takes the notes of a search. work and
