@@ -26,7 +26,7 @@ constexpr std::size_t kNoBlock = SIZE_MAX;
 
 // Mapped pages of blocks already handed back are given back to the system in steps of this
 // many bytes, so that reading a large file keeps few of its pages in the process.
-constexpr std::uint64_t kReleaseStep = std::uint64_t{4} << 20;
+constexpr std::uint64_t kReleaseStep = std::uint64_t{1} << 20;
 
 struct Slot {
     AlignedReadBuffer buffer;
@@ -83,14 +83,15 @@ void BlockPipeline::run(int fd, const std::string& readErrorText, const Scan& sc
             mapping.reset();  // copied instead
         }
     }
-    std::uint64_t released = plan_.begin;
+    std::uint64_t released = plan_.begin / kReleaseStep * kReleaseStep;
     auto releaseStitched = [&](std::size_t number) {
-        const std::uint64_t done = plan_.begin + std::uint64_t{number + 1} * blockSize;
-        if (mapping && done >= released + kReleaseStep) {
-            // The next block's scan may still look behind into the last pages released: it
-            // then reads them again from the file.
-            mapping->release(static_cast<std::size_t>(released), static_cast<std::size_t>(done));
-            released = done;
+        // Up to a step's edge before the next block's look-behind: a page read again after its
+        // release would be mapped again, and with it the whole huge page that holds it.
+        const std::uint64_t done = plan_.begin + std::uint64_t{number + 1} * blockSize - kBehind;
+        const std::uint64_t upTo = done / kReleaseStep * kReleaseStep;
+        if (mapping && upTo > released) {
+            mapping->release(static_cast<std::size_t>(released), static_cast<std::size_t>(upTo));
+            released = upTo;
         }
     };
 
