@@ -178,6 +178,12 @@ void ReadOnlyMapping::release(std::size_t begin, std::size_t end) const {
     }
 }
 
+void ReadOnlyMapping::useSmallPages() const {
+    if (size_ > 0) {
+        ::madvise(const_cast<char*>(data_), size_, MADV_NOHUGEPAGE);
+    }
+}
+
 bool ReadOnlyMapping::pageLost() const {
     return guardSlot_ >= 0 && guardedRanges[static_cast<std::size_t>(guardSlot_)].pageLost.load();
 }

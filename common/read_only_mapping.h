@@ -34,6 +34,9 @@ public:
     void releaseBefore(std::size_t offset) const;
     // The same for the pages that lie wholly within [begin, end).
     void release(std::size_t begin, std::size_t end) const;
+    // Maps the file's pages one by one, never a huge page at once: for a reader that gives
+    // pages back as it goes, so that a page read again maps just that page.
+    void useSmallPages() const;
 
     // Whether a page of the text was found missing from the file, so that zero bytes were read
     // in its place. Cheap: it asks no system call.

@@ -26,7 +26,7 @@ constexpr std::size_t kNoBlock = SIZE_MAX;
 
 // Mapped pages of blocks already handed back are given back to the system in steps of this
 // many bytes, so that reading a large file keeps few of its pages in the process.
-constexpr std::uint64_t kReleaseStep = std::uint64_t{1} << 20;
+constexpr std::uint64_t kReleaseStep = std::uint64_t{256} << 10;
 
 struct Slot {
     AlignedReadBuffer buffer;
@@ -73,22 +73,24 @@ void BlockPipeline::run(int fd, const std::string& readErrorText, const Scan& sc
     std::size_t stitched = 0;  // blocks handed back so far
     bool stop = false;
 
-    // Mapping the file costs two system calls and spares a copy of every byte; a block at the
+    // Mapping the file costs a few system calls and spares a copy of every byte; a block at the
     // file's start, with nothing before it to look behind at, is copied.
     std::optional<ReadOnlyMapping> mapping;
     if (plan_.mapped && plan_.end > kBehind) {
         try {
             mapping.emplace(fd, static_cast<std::size_t>(plan_.end), readErrorText);
+            mapping->useSmallPages();
         } catch (const Error&) {
-            mapping.reset();  // copied instead
+            // A file that cannot be mapped is copied block by block.
         }
     }
     std::uint64_t released = plan_.begin / kReleaseStep * kReleaseStep;
     auto releaseStitched = [&](std::size_t number) {
-        // Up to a step's edge before the next block's look-behind: a page read again after its
-        // release would be mapped again, and with it the whole huge page that holds it.
-        const std::uint64_t done = plan_.begin + std::uint64_t{number + 1} * blockSize - kBehind;
-        const std::uint64_t upTo = done / kReleaseStep * kReleaseStep;
+        // Up to a step's edge before the next block's look-behind, which would map its page
+        // again.
+        const std::uint64_t done = plan_.begin + std::uint64_t{number + 1} * blockSize;
+        const std::uint64_t upTo =
+            done > kBehind ? (done - kBehind) / kReleaseStep * kReleaseStep : 0;
         if (mapping && upTo > released) {
             mapping->release(static_cast<std::size_t>(released), static_cast<std::size_t>(upTo));
             released = upTo;
