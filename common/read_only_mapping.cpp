@@ -101,21 +101,33 @@ ReadOnlyMapping::ReadOnlyMapping(const std::string& path)
     if (!fd_ || ::fstat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         throw Error(fileOpenErrorText(path));
     }
-    if (info.st_size == 0) {
-        return;
+    if (info.st_size != 0) {
+        map(static_cast<std::size_t>(info.st_size), fileOpenErrorText(path));
     }
+}
+
+ReadOnlyMapping::ReadOnlyMapping(int fd, std::size_t size, const std::string& failText)
+    : fd_(::fcntl(fd, F_DUPFD_CLOEXEC, 0)) {
+    if (!fd_) {
+        throw Error(failText);
+    }
+    if (size != 0) {
+        map(size, failText);
+    }
+}
+
+void ReadOnlyMapping::map(std::size_t size, const std::string& failText) {
     installBusErrorHandler();
-    const auto size = static_cast<std::size_t>(info.st_size);
     void* const mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd_.get(), 0);
     if (mapped == MAP_FAILED) {
-        throw Error(fileOpenErrorText(path));
+        throw Error(failText);
     }
     data_ = static_cast<const char*>(mapped);
     size_ = size;
     guardSlot_ = takeGuardSlot(data_, size_);
     if (guardSlot_ < 0) {
         unmap();
-        throw Error(fileOpenErrorText(path));
+        throw Error(failText);
     }
 }
 
@@ -154,10 +166,21 @@ void ReadOnlyMapping::unmap() {
 }
 
 void ReadOnlyMapping::releaseBefore(std::size_t offset) const {
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t length = std::min(offset, size_) / page * page;
-    if (length > 0) {
-        ::madvise(const_cast<char*>(data_), length, MADV_DONTNEED);
+    release(0, offset);
+}
+
+void ReadOnlyMapping::release(std::size_t begin, std::size_t end) const {
+    const auto page = static_cast<std::size_t>(pageSize);
+    const std::size_t first = (begin + page - 1) / page * page;
+    const std::size_t last = std::min(end, size_) / page * page;
+    if (first < last) {
+        ::madvise(const_cast<char*>(data_) + first, last - first, MADV_DONTNEED);
+    }
+}
+
+void ReadOnlyMapping::useSmallPages() const {
+    if (size_ > 0) {
+        ::madvise(const_cast<char*>(data_), size_, MADV_NOHUGEPAGE);
     }
 }
 

@@ -18,6 +18,9 @@ public:
     ReadOnlyMapping() = default;
     // Fails with the file-open error naming path; an empty file gives the empty text.
     explicit ReadOnlyMapping(const std::string& path);
+    // The first size bytes of a file already open (the file keeps its own descriptor); the file
+    // may hold fewer by now, which reads as a lost page. Fails with Error(failText).
+    ReadOnlyMapping(int fd, std::size_t size, const std::string& failText);
     ReadOnlyMapping(ReadOnlyMapping&& other) noexcept;
     ReadOnlyMapping& operator=(ReadOnlyMapping&& other) noexcept;
     ReadOnlyMapping(const ReadOnlyMapping&) = delete;
@@ -29,6 +32,11 @@ public:
     // Lets the system take back the memory of the pages that lie wholly before offset; reading
     // them again later reads them from the file again.
     void releaseBefore(std::size_t offset) const;
+    // The same for the pages that lie wholly within [begin, end).
+    void release(std::size_t begin, std::size_t end) const;
+    // Maps the file's pages one by one, never a huge page at once: for a reader that gives
+    // pages back as it goes, so that a page read again maps just that page.
+    void useSmallPages() const;
 
     // Whether a page of the text was found missing from the file, so that zero bytes were read
     // in its place. Cheap: it asks no system call.
@@ -39,6 +47,7 @@ public:
     bool cutShort() const;
 
 private:
+    void map(std::size_t size, const std::string& failText);
     void unmap();
 
     UniqueFd fd_;

@@ -9,18 +9,24 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "common/aligned_read_buffer.h"
 #include "common/error.h"
 #include "common/file_io.h"
+#include "common/read_only_mapping.h"
 
 namespace veltrace {
 
 namespace {
 
 constexpr std::size_t kNoBlock = SIZE_MAX;
+
+// Mapped pages of blocks already handed back are given back to the system in steps of this
+// many bytes, so that reading a large file keeps few of its pages in the process.
+constexpr std::uint64_t kReleaseStep = std::uint64_t{256} << 10;
 
 struct Slot {
     AlignedReadBuffer buffer;
@@ -67,10 +73,46 @@ void BlockPipeline::run(int fd, const std::string& readErrorText, const Scan& sc
     std::size_t stitched = 0;  // blocks handed back so far
     bool stop = false;
 
+    // Mapping the file costs a few system calls and spares a copy of every byte; a block at the
+    // file's start, with nothing before it to look behind at, is copied.
+    std::optional<ReadOnlyMapping> mapping;
+    if (plan_.mapped && plan_.end > kBehind) {
+        try {
+            mapping.emplace(fd, static_cast<std::size_t>(plan_.end), readErrorText);
+            mapping->useSmallPages();
+        } catch (const Error&) {
+            // A file that cannot be mapped is copied block by block.
+        }
+    }
+    std::uint64_t released = plan_.begin / kReleaseStep * kReleaseStep;
+    auto releaseStitched = [&](std::size_t number) {
+        // Up to a step's edge before the next block's look-behind, which would map its page
+        // again.
+        const std::uint64_t done = plan_.begin + std::uint64_t{number + 1} * blockSize;
+        const std::uint64_t upTo =
+            done > kBehind ? (done - kBehind) / kReleaseStep * kReleaseStep : 0;
+        if (mapping && upTo > released) {
+            mapping->release(static_cast<std::size_t>(released), static_cast<std::size_t>(upTo));
+            released = upTo;
+        }
+    };
+
     auto readAndScan = [&](std::size_t number, Slot& slot) {
         const std::uint64_t offset = plan_.begin + std::uint64_t{number} * blockSize;
         const std::size_t size =
             static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, plan_.end - offset));
+        if (mapping && offset >= kBehind) {
+            BlockBytes block;
+            block.number = number;
+            block.offset = offset;
+            block.data = mapping->text().data() + offset;
+            block.size = size;
+            block.ahead = static_cast<std::size_t>(
+                std::min<std::uint64_t>(kAhead, plan_.end - offset - size));
+            block.last = offset + size == plan_.end;
+            scan(static_cast<std::size_t>(&slot - slots.data()), block);
+            return;
+        }
         const std::uint64_t readFrom = offset >= kBehind ? offset - kBehind : 0;
         const std::size_t before = static_cast<std::size_t>(offset - readFrom);
         char* const into = slot.buffer.place(readFrom, kBehind + blockSize + kAhead);
@@ -102,6 +144,7 @@ void BlockPipeline::run(int fd, const std::string& readErrorText, const Scan& sc
             if (!stitch(0, number)) {
                 return;
             }
+            releaseStitched(number);
         }
         return;
     }
@@ -166,6 +209,7 @@ void BlockPipeline::run(int fd, const std::string& readErrorText, const Scan& sc
         if (!goOn) {
             return;
         }
+        releaseStitched(number);
     }
 }
 

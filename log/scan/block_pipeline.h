@@ -18,13 +18,18 @@ struct BlockPlan {
     std::uint64_t end = 0;
     std::size_t blockSize = kDefaultBlockSize;
     unsigned workers = 0;  // 0: one per core this process may run on
+    // Blocks are read straight from the file's pages mapped into memory, with no copy; false
+    // (or a file that cannot be mapped) copies each block into a buffer of its own.
+    bool mapped = true;
 };
 
 // The cores this process may run on (its CPU affinity, so that `taskset` counts), at least one.
 unsigned availableCores();
 
 // Reads [begin, end) of a file in blocks on worker threads, each block with the few bytes
-// around it that a scan looks at, and scans each one there; the scan results are then handed to
+// around it that a scan looks at, and scans each one there. A file cut short meanwhile reads as
+// if its text ended where its bytes end (mapped, the lost bytes read as NULs, which end the
+// text); the scan results are then handed to
 // the calling thread one by one in file order. With one worker, or one block, the calling thread
 // reads and scans the blocks itself. The results live in slots that the caller keeps
 // (slotCount of them): a slot is reused once its block has been stitched.

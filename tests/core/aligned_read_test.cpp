@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -99,53 +100,98 @@ TEST_F(AlignedReads, BufferPlacesEachReadAtItsOffsetsAlignmentWithRoomBefore) {
 TEST_F(AlignedReads, PipelineBlocksHoldTheFileBytesAtEveryAlignment) {
     constexpr std::size_t kBehind = BlockBytes::kLookBehind;
     const std::string_view text(text_);
-    for (const unsigned workers : {1U, 2U}) {
-        for (const std::size_t blockSize : {std::size_t{97}, std::size_t{1000}}) {
-            for (const std::uint64_t begin : offsets()) {
-                const std::uint64_t end =
-                    std::min<std::uint64_t>(begin + 5 * blockSize / 2 + 3, text.size());
-                const BlockPipeline pipeline({begin, end, blockSize, workers});
-                std::mutex mutex;
-                std::vector<std::string> faults;
-                std::uint64_t covered = begin;
-                pipeline.run(
-                    fd_.get(), "read failed",
-                    [&](std::size_t, const BlockBytes& block) {
-                        std::string fault;
-                        const std::size_t behind = std::min<std::uint64_t>(kBehind, block.offset);
-                        const std::string expectedBehind =
-                            std::string(kBehind - behind, 'x') +
-                            std::string(text.substr(block.offset - behind, behind));
-                        if (std::string_view(block.data - kBehind, kBehind) != expectedBehind) {
-                            fault += " look-behind";
-                        }
-                        if (std::string_view(block.data, block.size + block.ahead) !=
-                            text.substr(block.offset, block.size + block.ahead)) {
-                            fault += " bytes";
-                        }
-                        if (block.offset + block.size + block.ahead !=
-                            std::min<std::uint64_t>(
-                                block.offset + block.size + BlockBytes::kLookAhead, end)) {
-                            fault += " look-ahead size";
-                        }
-                        if (addressMod(block.data) != block.offset % kAlign) {
-                            fault += " alignment";
-                        }
-                        if (!fault.empty()) {
-                            const std::lock_guard lock(mutex);
-                            faults.push_back("block at " + std::to_string(block.offset) + ":" +
-                                             fault);
-                        }
-                    },
-                    [&](std::size_t, std::size_t block) {
-                        EXPECT_EQ(covered, begin + block * blockSize);
-                        covered = std::min<std::uint64_t>(covered + blockSize, end);
-                        return true;
-                    });
-                EXPECT_EQ(covered, end);
-                EXPECT_TRUE(faults.empty()) << "begin " << begin << ", block size " << blockSize
-                                            << ", " << workers << " workers:" << faults.front();
+    for (const bool mapped : {true, false}) {
+        for (const unsigned workers : {1U, 2U}) {
+            for (const std::size_t blockSize : {std::size_t{97}, std::size_t{1000}}) {
+                for (const std::uint64_t begin : offsets()) {
+                    const std::uint64_t end =
+                        std::min<std::uint64_t>(begin + 5 * blockSize / 2 + 3, text.size());
+                    const BlockPipeline pipeline({begin, end, blockSize, workers, mapped});
+                    std::mutex mutex;
+                    std::vector<std::string> faults;
+                    std::uint64_t covered = begin;
+                    pipeline.run(
+                        fd_.get(), "read failed",
+                        [&](std::size_t, const BlockBytes& block) {
+                            std::string fault;
+                            const std::size_t behind =
+                                std::min<std::uint64_t>(kBehind, block.offset);
+                            const std::string expectedBehind =
+                                std::string(kBehind - behind, 'x') +
+                                std::string(text.substr(block.offset - behind, behind));
+                            if (std::string_view(block.data - kBehind, kBehind) != expectedBehind) {
+                                fault += " look-behind";
+                            }
+                            if (std::string_view(block.data, block.size + block.ahead) !=
+                                text.substr(block.offset, block.size + block.ahead)) {
+                                fault += " bytes";
+                            }
+                            if (block.offset + block.size + block.ahead !=
+                                std::min<std::uint64_t>(
+                                    block.offset + block.size + BlockBytes::kLookAhead, end)) {
+                                fault += " look-ahead size";
+                            }
+                            if (addressMod(block.data) != block.offset % kAlign) {
+                                fault += " alignment";
+                            }
+                            if (!fault.empty()) {
+                                const std::lock_guard lock(mutex);
+                                faults.push_back("block at " + std::to_string(block.offset) + ":" +
+                                                 fault);
+                            }
+                        },
+                        [&](std::size_t, std::size_t block) {
+                            EXPECT_EQ(covered, begin + block * blockSize);
+                            covered = std::min<std::uint64_t>(covered + blockSize, end);
+                            return true;
+                        });
+                    EXPECT_EQ(covered, end);
+                    EXPECT_TRUE(faults.empty())
+                        << (mapped ? "mapped" : "copied") << ", begin " << begin << ", block size "
+                        << blockSize << ", " << workers << " workers:" << faults.front();
+                }
             }
+        }
+    }
+}
+
+// A file cut short after its blocks were planned: the workers meet pages the file no longer
+// holds. Each block's text (up to its first NUL or its end) is the file's, and the text ends
+// where the file now ends, whether the blocks are mapped or copied.
+TEST(BlockPipelineOnAFileCutShort, TextEndsWhereTheFileEndsAndNothingCrashes) {
+    std::string text(5 * 4096 + 300, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        text[i] = static_cast<char>('a' + i % 23);
+    }
+    for (const bool mapped : {true, false}) {
+        for (const std::uint64_t cutAt : {std::uint64_t{4096 + 100}, std::uint64_t{3 * 4096}}) {
+            testing::ScratchDir dir;
+            const std::string path = dir.write("cut.log", text);
+            const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_TRUE(fd);
+            ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cutAt)), 0);
+            std::mutex mutex;
+            std::vector<std::string> faults;
+            const BlockPipeline pipeline({0, text.size(), 1000, 2, mapped});
+            pipeline.run(
+                fd.get(), "read failed",
+                [&](std::size_t, const BlockBytes& block) {
+                    const std::string_view bytes(block.data, block.size);
+                    const std::size_t textSize = std::min(bytes.find('\0'), bytes.size());
+                    const std::uint64_t textEnd = block.offset + textSize;
+                    const std::uint64_t expectedEnd =
+                        std::clamp(cutAt, block.offset, block.offset + block.size);
+                    if (textEnd != expectedEnd ||
+                        bytes.substr(0, textSize) !=
+                            std::string_view(text).substr(block.offset, textSize)) {
+                        const std::lock_guard lock(mutex);
+                        faults.push_back("block at " + std::to_string(block.offset) +
+                                         ": text ends at " + std::to_string(textEnd));
+                    }
+                },
+                [](std::size_t, std::size_t) { return true; });
+            EXPECT_TRUE(faults.empty())
+                << (mapped ? "mapped" : "copied") << ", cut at " << cutAt << ": " << faults.front();
         }
     }
 }
