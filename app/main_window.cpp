@@ -21,12 +21,14 @@
 #include "app/find_dialog.h"
 #include "app/find_state.h"
 #include "app/go_to_controller.h"
+#include "app/mark_controller.h"
 #include "app/message_list_model.h"
 #include "app/message_list_view.h"
 #include "app/pane_edit_actions.h"
 #include "app/pane_splitter.h"
 #include "app/pictures.h"
 #include "app/result_window_link.h"
+#include "app/time_reference.h"
 #include "flow/form_flow.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
@@ -134,6 +136,7 @@ TFormLog::TFormLog(QWidget* parent)
     createFlow();
     createStatistics();
     createOverview();
+    createMarks();
 }
 
 TFormLog::~TFormLog() = default;

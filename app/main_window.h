@@ -18,12 +18,15 @@
 #include "app/list_filter.h"
 #include "app/log_work.h"
 #include "app/message_selection.h"
+#include "app/query_terms.h"
 #include "log/search/message_hits.h"
 #include "log/search/text_matcher.h"
 
 class ColumnHeading;
 class FilterBar;
 class GoToController;
+class MarkController;
+class TimeReference;
 class ResultWindowLink;
 class OverviewStrip;
 struct FindState;
@@ -161,6 +164,18 @@ private:
     void showOverview(bool shown);
     void updateOverviewRows();
     void updateOverviewBand();
+    // Marks and the time reference, in main_window_marks.cpp.
+    void createMarks();
+    void marksLogReplaced();
+    void marksChanged();
+    void updateOverviewMarks();
+    void updateTimeDelta();
+    void showTimeDelta(bool shown);
+    // The words of the window's queries besides the row's fields and text ("marked").
+    QueryTerms queryTerms() const;
+    // Shows only the messages kept (by the filter set), keeping the shown message when it is
+    // among them, else choosing the nearest one kept.
+    void keepFilteredMessages(std::vector<std::uint32_t> kept);
     // Following the open log while it changes on disk.
     void createFollowing();
     // The file may have changed, or a read of it failed (readFailed): the change is acted on
@@ -215,6 +230,10 @@ private:
     std::unique_ptr<FindState> findState_;
     std::unique_ptr<GoToController> goTo_;
     std::unique_ptr<ResultWindowLink> resultLink_;
+    std::unique_ptr<MarkController> marks_;
+    std::unique_ptr<TimeReference> timeReference_;
+    QLabel* timeDelta_ = nullptr;
+    bool timeDeltaShown_ = false;
     // The message the panes show.
     std::optional<veltrace::MessageNumber> shownMessage_;
     // Set while the program itself moves the selection, which is no click of the user.

@@ -197,7 +197,7 @@ void TFormLog::applyFilter() {
     }
     std::unique_ptr<ListFilter> filter;
     try {
-        filter = std::make_unique<ListFilter>(pattern);
+        filter = std::make_unique<ListFilter>(pattern, queryTerms());
     } catch (const veltrace::InvalidQuery& error) {
         // The bar shows the fault; nothing is filtered until it is mended.
         StatusBar->showMessage(QString::fromStdString(error.what()));
@@ -214,11 +214,15 @@ void TFormLog::applyFilter() {
         return;
     }
     listFilter_ = std::move(filter);
-    const auto before = shownMessage_;
     filterBar_->setApplied(pattern);
+    keepFilteredMessages(std::move(*kept));
+}
+
+void TFormLog::keepFilteredMessages(std::vector<std::uint32_t> kept) {
+    const auto before = shownMessage_;
     {
         const QScopedValueRollback byProgram(selectingByProgram_, true);
-        messageFilter_->keepOnly(std::move(*kept));
+        messageFilter_->keepOnly(std::move(kept));
     }
     // The message shown stays when it matches; otherwise the next one that matches is chosen.
     if (before) {
@@ -274,6 +278,7 @@ void TFormLog::logReplaced() {
 void TFormLog::updateMessagePosition() {
     if (!shownMessage_ || log().messageCount() == 0) {
         messagePosition_->clear();
+        updateTimeDelta();
         return;
     }
     QString text =
@@ -282,4 +287,5 @@ void TFormLog::updateMessagePosition() {
         text += QString(", %1 shown").arg(messageFilter_->count());
     }
     messagePosition_->setText(text);
+    updateTimeDelta();
 }

@@ -151,6 +151,7 @@ bool TFormLog::loadLog(const QString& path, bool reload) {
     }
     log_ = std::move(loaded);
     flowLogReplaced();
+    marksLogReplaced();
     logWatcher_->watch(path);
     resultLink_->logReplaced();
     shownMessage_.reset();
