@@ -168,6 +168,7 @@ private:
     void createMarks();
     void marksLogReplaced();
     void marksChanged();
+    void showMarks();
     void updateOverviewMarks();
     void updateTimeDelta();
     void showTimeDelta(bool shown);

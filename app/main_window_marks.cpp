@@ -12,6 +12,8 @@
 #include "app/mark_controller.h"
 #include "app/message_list_model.h"
 #include "app/time_reference.h"
+#include "flow/flow_chart_view.h"
+#include "flow/form_flow.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
@@ -29,6 +31,7 @@ void TFormLog::createMarks() {
     marks_ = std::make_unique<MarkController>(*this, work);
     timeReference_ = std::make_unique<TimeReference>(*this, work);
     listModel_->setMarked([this](std::size_t message) { return marks_->isMarked(message); });
+    FormFlow->chart()->setMarked([this](std::size_t message) { return marks_->isMarked(message); });
 
     timeDelta_ = new QLabel(this);
     timeDelta_->setObjectName("TimeDelta");
@@ -107,12 +110,18 @@ QueryTerms TFormLog::queryTerms() const {
 void TFormLog::marksLogReplaced() {
     timeReference_->logReplaced();
     marks_->logReplaced();
+    showMarks();
+}
+
+void TFormLog::showMarks() {
+    commands_.action("ClearMarks")->setEnabled(!marks_->marks().empty());
+    listModel_->rowsRestyled();
+    FormFlow->chart()->marksChanged();
+    updateOverviewMarks();
 }
 
 void TFormLog::marksChanged() {
-    commands_.action("ClearMarks")->setEnabled(!marks_->marks().empty());
-    listModel_->rowsRestyled();
-    updateOverviewMarks();
+    showMarks();
     // A filter that asks for marks keeps other messages now.
     if (listFilter_ && listFilter_->usesQueryTerms()) {
         std::optional<std::vector<std::uint32_t>> kept;
@@ -123,6 +132,9 @@ void TFormLog::marksChanged() {
 }
 
 void TFormLog::updateOverviewMarks() {
+    if (!marks_) {
+        return;  // the strip is made before the marks
+    }
     std::vector<std::size_t> rows;
     for (const veltrace::Mark& mark : marks_->marks().marks()) {
         if (const auto row = messageFilter_->rowOf(mark.message)) {

@@ -18,8 +18,9 @@ MarkController::MarkController(MessageSelection& selection, LogWork& work, QObje
 QString MarkController::keptMarksFile(const QString& path) {
     const QByteArray name =
         QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(20);
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/marks/" +
-           QString::fromLatin1(name) + ".marks";
+    // Beside the user's scripts, in the program's own folder of the user's data.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           "/veltrace/marks/" + QString::fromLatin1(name) + ".marks";
 }
 
 void MarkController::logReplaced() {
@@ -42,7 +43,6 @@ void MarkController::logReplaced() {
             key_.reset();
         }
     }
-    emit changed();
 }
 
 void MarkController::toggleSelected() {

@@ -19,7 +19,7 @@ public:
     MarkController(MessageSelection& selection, LogWork& work, QObject* parent = nullptr);
 
     // The open log was replaced by another or read anew: its kept marks are taken up, as far as
-    // they still start its messages.
+    // they still start its messages. The marks are then new, without a change signalled.
     void logReplaced();
 
     void toggleSelected();

@@ -4,10 +4,10 @@
 #include <QScrollBar>
 
 #include "app/message_list_model.h"
+#include "gui/mark_colour.h"
 
 namespace {
 
-const QColor kMarkColour(0x1e, 0x64, 0xc8);
 constexpr int kMarkWidth = 5;
 
 }  // namespace
@@ -61,7 +61,7 @@ void MessageListView::paintMarks() {
         }
         if (index.data(MessageListModel::kMarkedRole).toBool()) {
             painter.fillRect(QRect(place.left(), place.top() + 1, kMarkWidth, place.height() - 2),
-                             kMarkColour);
+                             veltrace::kMarkColour);
         }
     }
 }

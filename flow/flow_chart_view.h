@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <functional>
 #include <optional>
 
 #include "flow/flow_geometry.h"
@@ -27,6 +28,11 @@ public:
 
     // Draws anew after the lanes were given more lanes from outside.
     void lanesChanged();
+
+    // Which messages carry the user's mark, drawn at the left edge of their rows.
+    void setMarked(std::function<bool(std::size_t message)> marked);
+    // Draws anew after the marks changed.
+    void marksChanged() { viewport()->update(); }
 
     std::optional<std::size_t> currentRow() const { return currentRow_; }
     // Makes row the current row and scrolls it into view; none takes the band away.
@@ -64,4 +70,5 @@ private:
     veltrace::FlowGeometry geometry_;
     QFont font_;
     std::optional<std::size_t> currentRow_;
+    std::function<bool(std::size_t)> marked_;
 };

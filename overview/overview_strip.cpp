@@ -3,11 +3,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "gui/mark_colour.h"
+
 namespace {
 
 const QColor kMatchColour(0xff, 0x8c, 0x00);
 const QColor kSelectedColour(0x00, 0x00, 0xc0);
-const QColor kMarkColour(0x1e, 0x64, 0xc8);
 constexpr int kMarkHeight = 2;
 constexpr int kLeastBandHeight = 4;
 
@@ -92,7 +93,7 @@ void OverviewStrip::paintEvent(QPaintEvent* event) {
         if (row < buckets_.rowCount()) {
             painter.fillRect(
                 QRect(markColumn, buckets_.pixelOf(row), matchColumn - markColumn, kMarkHeight),
-                kMarkColour);
+                veltrace::kMarkColour);
         }
     }
     if (selectedRow_ && *selectedRow_ < buckets_.rowCount()) {

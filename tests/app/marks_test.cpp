@@ -14,6 +14,9 @@
 #include "app/message_list_model.h"
 #include "app/message_list_view.h"
 #include "app_test_support.h"
+#include "flow/flow_chart_view.h"
+#include "flow/form_flow.h"
+#include "gui/mark_colour.h"
 #include "overview/overview_strip.h"
 #include "tests/about/scoped_env.h"
 
@@ -145,6 +148,17 @@ void MarksTest::keysMarkAndGoFromMarkToMark() {
     QCOMPARE(f.markedRows(), (std::vector<int>{1}));
     auto* strip = child<OverviewStrip>(f.form, "Overview");
     QCOMPARE(strip->markedRows(), (std::vector<std::size_t>{1}));
+
+    // The flow draws the mark at the left of the marked message's row, and only there.
+    child<QAction>(f.form, "showFlow")->trigger();
+    auto* flow = child<TFormFlow>(f.form, "FormFlow");
+    QVERIFY(QTest::qWaitForWindowExposed(flow));
+    auto* chart = flow->chart();
+    const QImage picture = chart->viewport()->grab().toImage();
+    for (const std::size_t row : {0, 1, 2, 4}) {
+        const QColor colour = picture.pixelColor(2, chart->rowRect(row).center().y());
+        QCOMPARE(colour == veltrace::kMarkColour, row == 1);
+    }
 }
 
 void MarksTest::clearMarksTakesThemAllOff() {
