@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr int kMarkWidth = 5;
+// Narrower than the rows' text margin, so that the time's first digit stays whole.
+constexpr int kMarkWidth = 3;
 
 }  // namespace
 
@@ -45,8 +46,7 @@ void MessageListView::paintMarks() {
     if (model() == nullptr || model()->rowCount() == 0) {
         return;
     }
-    // A mark stands in the row's left margin and the blank column before its time, so that the
-    // columns keep their place.
+    // A mark stands in the row's left margin, so that the columns keep their place.
     const QRect area = viewport()->rect();
     const QModelIndex first = indexAt(QPoint(0, area.top()));
     if (!first.isValid()) {
