@@ -50,7 +50,7 @@ void TFormLog::createMarks() {
         listModel_->rowsRestyled();
         updateTimeDelta();
     });
-    // The delta column counts from the previous shown message, which the filter decides.
+    // Which message was shown before the selected one is the filter's choice.
     connect(messageFilter_, &MessageFilter::changed, this, &TFormLog::updateTimeDelta);
 
     const Command commands[] = {
