@@ -40,7 +40,7 @@ void FilterController::apply() {
     }
     std::unique_ptr<ListFilter> filter;
     try {
-        filter = std::make_unique<ListFilter>(pattern);
+        filter = std::make_unique<ListFilter>(pattern, queryTerms_());
     } catch (const veltrace::InvalidQuery& error) {
         // The bar shows the fault; nothing is filtered until it is mended.
         statusBar_->showMessage(QString::fromStdString(error.what()));
@@ -57,9 +57,23 @@ void FilterController::apply() {
         return;
     }
     listFilter_ = std::move(filter);
-    const auto before = selection_.shownMessage();
     bar_->setApplied(pattern);
-    changeRows_([&] { rows_.keepOnly(std::move(*kept)); });
+    keep(std::move(*kept));
+}
+
+void FilterController::queryTermsChanged() {
+    if (!listFilter_ || !listFilter_->usesQueryTerms()) {
+        return;
+    }
+    std::optional<std::vector<std::uint32_t>> kept;
+    if (work_.runLogWork([&] { kept = filteredMessages(*listFilter_); }, {}) && kept) {
+        keep(std::move(*kept));
+    }
+}
+
+void FilterController::keep(std::vector<std::uint32_t> kept) {
+    const auto before = selection_.shownMessage();
+    changeRows_([&] { rows_.keepOnly(std::move(kept)); });
     // The message shown stays when it matches; otherwise the next one that matches is chosen.
     if (before) {
         if (const auto row = rows_.nearestRowOf(before->value)) {

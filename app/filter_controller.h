@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/list_filter.h"
+#include "app/query_terms.h"
 
 class FilterBar;
 class LogWork;
@@ -37,6 +38,10 @@ public:
     void apply();
     // Shows every message again and hides the bar.
     void clear();
+    // The window's own query terms (such as "marked"), asked for whenever a filter is made.
+    void setQueryTerms(std::function<QueryTerms()> terms) { queryTerms_ = std::move(terms); }
+    // What the window's query terms hold changed: a filter set that uses them is applied again.
+    void queryTermsChanged();
 
     // The messages from firstChanged on that the filter set keeps; none without a filter.
     std::vector<std::uint32_t> keptFrom(std::size_t firstChanged);
@@ -49,6 +54,9 @@ public:
 private:
     // The messages the filter keeps, found with a progress window; nothing when cancelled.
     std::optional<std::vector<std::uint32_t>> filteredMessages(ListFilter& filter);
+    // Shows only the messages kept, keeping the shown message when it is among them, else
+    // choosing the nearest one kept.
+    void keep(std::vector<std::uint32_t> kept);
 
     QWidget* window_;
     FilterBar* bar_;
@@ -58,5 +66,6 @@ private:
     RowChange changeRows_;
     LogWork& work_;
     MessageSelection& selection_;
+    std::function<QueryTerms()> queryTerms_ = [] { return QueryTerms{}; };
     std::unique_ptr<ListFilter> listFilter_;
 };

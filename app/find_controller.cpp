@@ -197,8 +197,10 @@ void FindController::showNextQueryMatch(const veltrace::SearchPattern& pattern, 
     FindState& state = state_;
     if (!state.isQuery || !samePattern(pattern, state.pattern)) {
         // An invalid query fails here, before the log is read, and is reported as any fault.
-        const veltrace::Query query = veltrace::parseQuery(pattern.text);
-        state.query = std::make_unique<veltrace::QueryEvaluator>(query, pattern.matchCase);
+        QueryTerms terms = queryTerms_();
+        const veltrace::Query query = veltrace::parseQuery(pattern.text, terms.names);
+        state.query = std::make_unique<veltrace::QueryEvaluator>(query, pattern.matchCase,
+                                                                 std::move(terms.predicates));
         const auto marked = veltrace::markedTextTerm(query, pattern.matchCase);
         state.matcher = marked ? std::make_unique<veltrace::TextMatcher>(*marked) : nullptr;
         state.pattern = pattern;

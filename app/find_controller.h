@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/find_state.h"
+#include "app/query_terms.h"
 #include "log/index/positions.h"
 
 class LogWork;
@@ -38,6 +39,8 @@ public:
 
     // Another log was opened: the search starts anew in it.
     void logReplaced();
+    // The window's own query terms (such as "marked"), asked for whenever a query is made.
+    void setQueryTerms(std::function<QueryTerms()> terms) { queryTerms_ = std::move(terms); }
 
 private:
     // The message a search goes on from: the selected one, else the one the panes show.
@@ -57,4 +60,5 @@ private:
     MessageSelection& selection_;
     FindState state_;
     std::function<void()> foundChanged_;
+    std::function<QueryTerms()> queryTerms_ = [] { return QueryTerms{}; };
 };

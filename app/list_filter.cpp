@@ -1,11 +1,18 @@
 #include "app/list_filter.h"
 
+#include <algorithm>
+
+#include "app/query_terms.h"
 #include "log/index/log_index.h"
 
-ListFilter::ListFilter(const FilterPattern& pattern) : pattern_(pattern) {
+ListFilter::ListFilter(const FilterPattern& pattern, const QueryTerms& terms) : pattern_(pattern) {
     if (pattern.query) {
-        query_ = std::make_unique<veltrace::QueryEvaluator>(
-            veltrace::parseQuery(pattern.search.text), pattern.search.matchCase);
+        const veltrace::Query query = veltrace::parseQuery(pattern.search.text, terms.names);
+        usesQueryTerms_ = std::ranges::any_of(query.nodes, [](const veltrace::QueryNode& node) {
+            return node.kind == veltrace::QueryNode::Kind::Predicate;
+        });
+        query_ = std::make_unique<veltrace::QueryEvaluator>(query, pattern.search.matchCase,
+                                                            terms.predicates);
     } else {
         matcher_ = std::make_unique<veltrace::TextMatcher>(pattern.search);
     }

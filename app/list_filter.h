@@ -10,6 +10,8 @@
 #include "log/search/query_evaluator.h"
 #include "log/search/text_matcher.h"
 
+struct QueryTerms;
+
 namespace veltrace {
 class LogIndex;
 }
@@ -26,10 +28,12 @@ struct FilterPattern {
 // The filter set on the list, kept to apply it to the messages that come and to a reloaded log.
 class ListFilter {
 public:
-    // Fails with InvalidQuery, or as TextMatcher fails for the text.
-    explicit ListFilter(const FilterPattern& pattern);
+    // A query may also hold terms. Fails with InvalidQuery, or as TextMatcher fails for the text.
+    ListFilter(const FilterPattern& pattern, const QueryTerms& terms);
 
     const FilterPattern& pattern() const { return pattern_; }
+    // Whether the filter holds one of the terms, so that what it keeps changes with them.
+    bool usesQueryTerms() const { return usesQueryTerms_; }
     // Every message the filter keeps. Fails with SearchCancelled.
     std::vector<std::uint32_t> kept(const veltrace::LogIndex& log,
                                     const veltrace::SearchProgress& progress = {});
@@ -40,4 +44,5 @@ private:
     FilterPattern pattern_;
     std::unique_ptr<veltrace::TextMatcher> matcher_;
     std::unique_ptr<veltrace::QueryEvaluator> query_;
+    bool usesQueryTerms_ = false;
 };

@@ -23,12 +23,14 @@
 #include "app/flow_link.h"
 #include "app/follow_controller.h"
 #include "app/go_to_controller.h"
+#include "app/mark_controller.h"
 #include "app/message_list_model.h"
 #include "app/message_list_view.h"
 #include "app/pane_edit_actions.h"
 #include "app/pane_splitter.h"
 #include "app/pictures.h"
 #include "app/result_window_link.h"
+#include "app/time_reference.h"
 #include "flow/form_flow.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
@@ -125,6 +127,7 @@ TFormLog::TFormLog(QWidget* parent)
     createOverview();
     createColourRules();
     createContextMenus();
+    createMarks();
 }
 
 TFormLog::~TFormLog() = default;

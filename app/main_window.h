@@ -18,6 +18,7 @@
 #include "app/list_filter.h"
 #include "app/log_work.h"
 #include "app/message_selection.h"
+#include "app/query_terms.h"
 #include "log/search/message_hits.h"
 #include "log/search/text_matcher.h"
 
@@ -30,6 +31,8 @@ class FindController;
 class FollowController;
 class FlowLink;
 class GoToController;
+class MarkController;
+class TimeReference;
 class ResultWindowLink;
 class OverviewStrip;
 class MessageFilter;
@@ -152,6 +155,16 @@ private:
     void updateOverviewBand();
     // The colour rules' links with the windows, in main_window_colours.cpp.
     void createColourRules();
+    // Marks and the time reference, in main_window_marks.cpp.
+    void createMarks();
+    void marksLogReplaced();
+    void marksChanged();
+    void showMarks();
+    void updateOverviewMarks();
+    void updateTimeDelta();
+    void showTimeDelta(bool shown);
+    // The words of the window's queries besides the row's fields and text ("marked").
+    QueryTerms queryTerms() const;
     // Following the open log while it changes on disk.
     void createFollowing();
     // The file may have changed, or a read of it failed (readFailed): the change is acted on
@@ -214,6 +227,10 @@ private:
     FlowLink* flowLink_ = nullptr;
     std::unique_ptr<ResultWindowLink> resultLink_;
     std::unique_ptr<ExportController> exports_;
+    std::unique_ptr<MarkController> marks_;
+    std::unique_ptr<TimeReference> timeReference_;
+    QLabel* timeDelta_ = nullptr;
+    bool timeDeltaShown_ = false;
     // The message the panes show.
     std::optional<veltrace::MessageNumber> shownMessage_;
     // Set while the program itself moves the selection, which is no click of the user.

@@ -48,6 +48,7 @@ void TFormLog::logReplaced() {
 void TFormLog::updateMessagePosition() {
     if (!shownMessage_ || log().messageCount() == 0) {
         messagePosition_->clear();
+        updateTimeDelta();
         return;
     }
     QString text =
@@ -56,4 +57,5 @@ void TFormLog::updateMessagePosition() {
         text += QString(", %1 shown").arg(messageFilter_->count());
     }
     messagePosition_->setText(text);
+    updateTimeDelta();
 }

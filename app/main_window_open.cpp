@@ -173,6 +173,7 @@ bool TFormLog::loadLog(const QString& path, bool reload) {
     }
     log_ = std::move(loaded);
     flowLink_->logReplaced();
+    marksLogReplaced();
     logWatcher_->watch(path);
     resultLink_->logReplaced();
     shownMessage_.reset();

@@ -50,6 +50,7 @@ void TFormLog::updateOverviewRows() {
         }
     }
     overview_->setRows(messageFilter_->count(), std::move(matchRows));
+    updateOverviewMarks();
     const auto row = selectedRow();
     overview_->setSelectedRow(row ? std::optional(row->value) : std::nullopt);
     updateOverviewBand();

@@ -8,6 +8,7 @@
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
 #include "log/index/log_index.h"
+#include "log/row/time_key.h"
 #include "log/search/colour_rules.h"
 
 namespace {
@@ -111,9 +112,6 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::SizeHintRole && rowSize_.isValid()) {
         return rowSize_;
     }
-    if (role != Qt::DisplayRole && role != Qt::BackgroundRole) {
-        return {};
-    }
     const auto listRow = static_cast<std::size_t>(index.row());
     // Between a new log and the filter's reset for it the two may disagree for a moment.
     if (listRow >= filter_->count() || filter_->messageAt(listRow) >= log_->messageCount()) {
@@ -123,6 +121,33 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::BackgroundRole) {
         return background(number);
     }
+    if (role == kMarkedRole) {
+        return marked_ && marked_(number);
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    const QString text = rowText(number);
+    if (!extraColumn_ || text.isEmpty()) {
+        return text;
+    }
+    // Rows are Latin-1: their bytes come back unchanged.
+    const QByteArray bytes = text.toLatin1();
+    std::optional<std::size_t> previous;
+    QByteArray previousBytes;
+    if (listRow > 0) {
+        previous = filter_->messageAt(listRow - 1);
+        previousBytes = rowText(*previous).toLatin1();
+    }
+    return text +
+           extraColumn_(number,
+                        veltrace::rowTimeKey(std::string_view(bytes.constData(), bytes.size())),
+                        previous,
+                        veltrace::rowTimeKey(
+                            std::string_view(previousBytes.constData(), previousBytes.size())));
+}
+
+QString MessageListModel::rowText(std::size_t number) const {
     if (auto kept = rows_.find(number)) {
         return *kept;
     }
@@ -137,4 +162,15 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     const QString text = veltrace::fromLatin1(std::string_view(row.data(), row.size()));
     rows_.keep(number, text);
     return text;
+}
+
+void MessageListModel::setExtraColumn(ExtraColumn column) {
+    extraColumn_ = std::move(column);
+    rowsRestyled();
+}
+
+void MessageListModel::rowsRestyled() {
+    if (rowCount_ > 0) {
+        emit dataChanged(index(0), index(rowCount_ - 1));
+    }
 }

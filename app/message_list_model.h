@@ -2,6 +2,9 @@
 
 #include <QAbstractListModel>
 #include <QSize>
+#include <functional>
+#include <optional>
+#include <string_view>
 
 #include "app/row_cache.h"
 
@@ -18,6 +21,14 @@ class RowColouring;
 class MessageListModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    // Whether a row's message is marked, as data of this role.
+    static constexpr int kMarkedRole = Qt::UserRole + 1;
+    // The text of a column after the designed ones, from the row's message and time key and
+    // from the previous shown message and its time key, when there is one.
+    using ExtraColumn =
+        std::function<QString(std::size_t message, std::string_view time,
+                              std::optional<std::size_t> previous, std::string_view previousTime)>;
+
     // The filter decides which messages the rows show; it must outlive the model.
     explicit MessageListModel(const MessageFilter* filter, QObject* parent = nullptr);
 
@@ -36,6 +47,13 @@ public:
 
     // Every row has this size, so a view lays out millions of rows without asking each.
     void setRowSize(QSize size) { rowSize_ = size; }
+    QSize rowSize() const { return rowSize_; }
+
+    void setMarked(std::function<bool(std::size_t message)> marked) { marked_ = std::move(marked); }
+    // Shows the column after the designed ones, or none without one.
+    void setExtraColumn(ExtraColumn column);
+    // What the marks or the extra column show may have changed in every row.
+    void rowsRestyled();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -49,6 +67,9 @@ signals:
 private:
     int shownRows() const;
     QVariant background(std::size_t message) const;
+    // The row of the message as read from the log (kept for the next repaints); empty when it
+    // cannot be read.
+    QString rowText(std::size_t message) const;
 
     const veltrace::LogIndex* log_ = nullptr;
     const MessageFilter* filter_;
@@ -56,4 +77,6 @@ private:
     QSize rowSize_;
     mutable RowCache rows_;
     veltrace::RowColouring* colouring_ = nullptr;
+    std::function<bool(std::size_t)> marked_;
+    ExtraColumn extraColumn_;
 };

@@ -3,6 +3,16 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "app/message_list_model.h"
+#include "gui/mark_colour.h"
+
+namespace {
+
+// Narrower than the rows' text margin, so that the time's first digit stays whole.
+constexpr int kMarkWidth = 3;
+
+}  // namespace
+
 QItemSelectionModel::SelectionFlags MessageListView::selectionCommand(const QModelIndex& index,
                                                                       const QEvent* event) const {
     const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
@@ -22,6 +32,7 @@ void MessageListView::setNotice(const QString& notice) {
 
 void MessageListView::paintEvent(QPaintEvent* event) {
     QListView::paintEvent(event);
+    paintMarks();
     if (notice_.isEmpty() || (model() != nullptr && model()->rowCount() > 0)) {
         return;
     }
@@ -29,6 +40,30 @@ void MessageListView::paintEvent(QPaintEvent* event) {
     painter.setPen(palette().color(QPalette::PlaceholderText));
     painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, notice_);
+}
+
+void MessageListView::paintMarks() {
+    if (model() == nullptr || model()->rowCount() == 0) {
+        return;
+    }
+    // A mark stands in the row's left margin, so that the columns keep their place.
+    const QRect area = viewport()->rect();
+    const QModelIndex first = indexAt(QPoint(0, area.top()));
+    if (!first.isValid()) {
+        return;
+    }
+    QPainter painter(viewport());
+    for (int row = first.row(); row < model()->rowCount(); ++row) {
+        const QModelIndex index = model()->index(row, 0);
+        const QRect place = visualRect(index);
+        if (place.top() > area.bottom()) {
+            break;
+        }
+        if (index.data(MessageListModel::kMarkedRole).toBool()) {
+            painter.fillRect(QRect(place.left(), place.top() + 1, kMarkWidth, place.height() - 2),
+                             veltrace::kMarkColour);
+        }
+    }
 }
 
 void MessageListView::setSideWidget(QWidget* widget) {

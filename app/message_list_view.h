@@ -29,6 +29,7 @@ protected:
 private:
     QString notice_;
     void placeSideWidget();
+    void paintMarks();
 
     QWidget* sideWidget_ = nullptr;
     bool sideWidgetWanted_ = false;

@@ -26,7 +26,9 @@ struct RowCommand {
     const char* name;
     const char* caption = nullptr;
 };
-constexpr std::array kRowCommands{RowCommand{"showFlow", "Show in message flow"}};
+constexpr std::array kRowCommands{RowCommand{"CopyMessage", "Copy message"},
+                                  RowCommand{"MarkMessage"}, RowCommand{"SetTimeReference"},
+                                  RowCommand{"showFlow", "Show in message flow"}};
 
 // "From = TE": the field's heading and its value.
 QString fieldCaption(veltrace::RowField field, const std::string& value) {

@@ -10,6 +10,7 @@
 #include "flow/flow_document.h"
 #include "flow/flow_drawing.h"
 #include "flow/qt_flow_painter.h"
+#include "gui/mark_colour.h"
 #include "log/index/log_index.h"
 
 FlowChartView::FlowChartView(QWidget* parent)
@@ -108,6 +109,11 @@ void FlowChartView::choose(std::size_t row) {
     emit rowChosen(row);
 }
 
+void FlowChartView::setMarked(std::function<bool(std::size_t message)> marked) {
+    marked_ = std::move(marked);
+    viewport()->update();
+}
+
 void FlowChartView::paintEvent(QPaintEvent*) {
     QPainter qpainter(viewport());
     qpainter.fillRect(viewport()->rect(), Qt::white);
@@ -145,6 +151,20 @@ void FlowChartView::paintEvent(QPaintEvent*) {
     for (std::size_t i = 0; i < shown.size(); ++i) {
         veltrace::drawFlowMessage(*lanes_, geometry_, width, i, shown[i].first, shown[i].second,
                                   currentRow_ == first + i, painter);
+    }
+    if (marked_) {
+        // The marks stay at the window's left edge while the chart scrolls sideways.
+        constexpr int kMarkWidth = 5;
+        qpainter.save();
+        qpainter.resetTransform();
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (marked_(shown[i].first)) {
+                const QRect row = rowRect(first + i);
+                qpainter.fillRect(QRect(0, row.top() + 1, kMarkWidth, row.height() - 2),
+                                  veltrace::kMarkColour);
+            }
+        }
+        qpainter.restore();
     }
     veltrace::drawFlowHeading(
         *lanes_, geometry_,

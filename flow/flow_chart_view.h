@@ -34,6 +34,11 @@ public:
     // Draws anew after the lanes were given more lanes from outside.
     void lanesChanged();
 
+    // Which messages carry the user's mark, drawn at the left edge of their rows.
+    void setMarked(std::function<bool(std::size_t message)> marked);
+    // Draws anew after the marks changed.
+    void marksChanged() { viewport()->update(); }
+
     std::optional<std::size_t> currentRow() const { return currentRow_; }
     // Makes row the current row and scrolls it into view; none takes the band away.
     void setCurrentRow(std::optional<std::size_t> row);
@@ -71,4 +76,5 @@ private:
     QFont font_;
     std::optional<std::size_t> currentRow_;
     MessageColour colourOf_;
+    std::function<bool(std::size_t)> marked_;
 };

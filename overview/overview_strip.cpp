@@ -3,10 +3,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "gui/mark_colour.h"
+
 namespace {
 
 const QColor kMatchColour(0xff, 0x8c, 0x00);
 const QColor kSelectedColour(0x00, 0x00, 0xc0);
+constexpr int kMarkHeight = 2;
 constexpr int kLeastBandHeight = 4;
 
 }  // namespace
@@ -27,6 +30,11 @@ void OverviewStrip::setRows(std::size_t rowCount, std::vector<std::size_t> match
 void OverviewStrip::setRowColour(veltrace::OverviewBuckets::RowColour colourOf) {
     colourOf_ = std::move(colourOf);
     rebuild();
+}
+
+void OverviewStrip::setMarkedRows(std::vector<std::size_t> markedRows) {
+    markedRows_ = std::move(markedRows);
+    update();
 }
 
 void OverviewStrip::setVisibleRows(std::size_t first, std::size_t last) {
@@ -70,12 +78,22 @@ void OverviewStrip::paintEvent(QPaintEvent* event) {
     painter.fillRect(
         QRect(0, firstVisible, width(), std::max(lastVisible - firstVisible + 1, kLeastBandHeight)),
         palette().color(QPalette::Mid));
+    // Three columns: the rows' colours, the marks, the matches.
+    const int markColumn = width() / 3;
+    const int matchColumn = 2 * width() / 3;
     for (int y = top; y <= bottom; ++y) {
         if (const auto colour = buckets_.colourAt(y)) {
-            painter.fillRect(QRect(0, y, width() / 2, 1), QColor::fromRgb(*colour));
+            painter.fillRect(QRect(0, y, markColumn, 1), QColor::fromRgb(*colour));
         }
         if (buckets_.matchedAt(y)) {
-            painter.fillRect(QRect(width() / 2, y, width() - width() / 2, 1), kMatchColour);
+            painter.fillRect(QRect(matchColumn, y, width() - matchColumn, 1), kMatchColour);
+        }
+    }
+    for (const std::size_t row : markedRows_) {
+        if (row < buckets_.rowCount()) {
+            painter.fillRect(
+                QRect(markColumn, buckets_.pixelOf(row), matchColumn - markColumn, kMarkHeight),
+                veltrace::kMarkColour);
         }
     }
     if (selectedRow_ && *selectedRow_ < buckets_.rowCount()) {

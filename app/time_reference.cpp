@@ -1,0 +1,92 @@
+#include "app/time_reference.h"
+
+#include <QStringList>
+
+#include "app/log_work.h"
+#include "app/message_selection.h"
+#include "gui/message_filter.h"
+#include "log/index/log_index.h"
+#include "log/row/time_key.h"
+#include "log/statistics/time_delta.h"
+
+namespace {
+
+QString seconds(std::int64_t milliseconds) {
+    return QString::fromStdString(veltrace::formatSeconds(milliseconds));
+}
+
+}  // namespace
+
+QString TimeReference::columnHeading() {
+    return QString::fromUtf8("Δ s").rightJustified(kColumnWidth);
+}
+
+TimeReference::TimeReference(MessageSelection& selection, LogWork& work, QObject* parent)
+    : QObject(parent), selection_(selection), work_(work) {}
+
+void TimeReference::toggleSelected() {
+    const auto selected = selection_.selectedMessage();
+    if (!selected) {
+        return;
+    }
+    if (message_ == selected->value) {
+        message_.reset();
+        time_.clear();
+    } else {
+        time_ = timeOf(selected->value);
+        message_ = selected->value;
+    }
+    emit changed();
+}
+
+void TimeReference::logReplaced() {
+    if (message_) {
+        message_.reset();
+        time_.clear();
+        emit changed();
+    }
+}
+
+std::string TimeReference::timeOf(std::size_t message) const {
+    return std::string(veltrace::rowTimeKey(work_.log().rowText(message)));
+}
+
+QString TimeReference::statusText() const {
+    const auto selected = selection_.selectedMessage();
+    if (!selected) {
+        return {};
+    }
+    QStringList parts;
+    try {
+        const std::string time = timeOf(selected->value);
+        const MessageFilter& filter = work_.messageFilter();
+        if (const auto row = filter.rowOf(selected->value); row && *row > 0) {
+            if (const auto delta =
+                    veltrace::timeBetween(timeOf(filter.messageAt(*row - 1)), time, true)) {
+                parts << QString::fromUtf8("Δ prev %1 s").arg(seconds(*delta));
+            }
+        }
+        if (message_) {
+            if (const auto delta =
+                    veltrace::timeBetween(time_, time, selected->value > *message_)) {
+                parts << QString::fromUtf8("Δ ref %1 s").arg(seconds(*delta));
+            }
+        }
+    } catch (const veltrace::Error&) {
+        // A file that changed under the window has no times to tell until it is read again.
+        return {};
+    }
+    return parts.join(QString::fromUtf8(" · "));
+}
+
+QString TimeReference::columnText(std::size_t message, std::string_view time,
+                                  std::optional<std::size_t> previous,
+                                  std::string_view previousTime) const {
+    std::optional<std::int64_t> delta;
+    if (message_) {
+        delta = veltrace::timeBetween(time_, time, message > *message_);
+    } else if (previous) {
+        delta = veltrace::timeBetween(previousTime, time, true);
+    }
+    return (delta ? seconds(*delta) : QString()).rightJustified(kColumnWidth);
+}
