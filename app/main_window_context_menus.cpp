@@ -5,6 +5,7 @@
 #include <QListView>
 
 #include "app/filter_bar.h"
+#include "app/find_controller.h"
 #include "app/find_dialog.h"
 #include "app/main_window.h"
 #include "app/pane_context_menu.h"
@@ -22,7 +23,7 @@ void TFormLog::createContextMenus() {
         .find =
             [this](const QString& query) {
                 FindDialog1->setQuery(query);
-                FindExecute();
+                find_->open();
             },
     };
     new RowContextMenu(ListBox1, commands_, actions, [this](int row) {

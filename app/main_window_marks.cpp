@@ -7,7 +7,8 @@
 #include <QStatusBar>
 
 #include "app/column_heading.h"
-#include "app/list_filter.h"
+#include "app/filter_controller.h"
+#include "app/find_controller.h"
 #include "app/main_window.h"
 #include "app/mark_controller.h"
 #include "app/message_list_model.h"
@@ -126,8 +127,6 @@ void TFormLog::marksChanged() {
     showMarks();
     // A filter that asks for marks keeps other messages now.
     filter_->queryTermsChanged();
-}
-}
 }
 
 void TFormLog::updateOverviewMarks() {

@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QtTest>
 
+#include "app/message_list_model.h"
 #include "app_test_support.h"
 #include "gui/message_filter.h"
 #include "log/row/summary_row.h"
@@ -167,7 +168,8 @@ void ContextMenuTest::rowMenuFindsCopiesAndOffersTheWindowsCommands() {
     QCOMPARE(
         captions(menu),
         QStringList({"Filter on 3.Message = CALL PROCEEDING", "Exclude 3.Message = CALL PROCEEDING",
-                     "Find 3.Message = CALL PROCEEDING", "Copy", "Show in message flow"}));
+                     "Find 3.Message = CALL PROCEEDING", "Copy", "Copy message", "Mark message",
+                     "Set time reference", "Show in message flow"}));
     QVERIFY(choose(menu, "Find 3.Message = CALL PROCEEDING"));
     auto* find = child<QDialog>(f.form, "FindDialog1");
     QVERIFY(find->isVisible());
@@ -181,6 +183,17 @@ void ContextMenuTest::rowMenuFindsCopiesAndOffersTheWindowsCommands() {
     QCOMPARE(QApplication::clipboard()->text(), f.rowOf(30).data().toString());
     QVERIFY2(QApplication::clipboard()->text().startsWith("12:05:02.318      NT        127 LAPD"),
              qPrintable(QApplication::clipboard()->text()));
+
+    // The window's commands act on the row the menu was opened on.
+    f.rightClick(12, veltrace::RowField::From);
+    QTRY_VERIFY((menu = openMenu("RowContextMenu")) != nullptr);
+    QVERIFY(choose(menu, "Mark message"));
+    QVERIFY(f.rowOf(12).data(MessageListModel::kMarkedRole).toBool());
+    QVERIFY(!f.rowOf(30).data(MessageListModel::kMarkedRole).toBool());
+    f.rightClick(12, veltrace::RowField::From);
+    QTRY_VERIFY((menu = openMenu("RowContextMenu")) != nullptr);
+    QVERIFY(choose(menu, "Mark message"));
+    QVERIFY(!f.rowOf(12).data(MessageListModel::kMarkedRole).toBool());
 }
 
 void ContextMenuTest::paneSelectionFiltersOnItsFirstLine() {
