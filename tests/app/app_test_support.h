@@ -2,11 +2,15 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -151,6 +155,19 @@ Widget* child(const QObject* parent, const char* name) {
         qFatal("no %s named %s", Widget::staticMetaObject.className(), name);
     }
     return found;
+}
+
+// Filters the main window's list as the user does: the filter bar opened, its mode chosen
+// ("FilterPlainText", "FilterRegularExpression" or "FilterQuery"), the text typed and Enter
+// pressed.
+inline void filterAsTheUser(const QObject* mainWindow, const QString& text,
+                            const char* mode = "FilterPlainText") {
+    child<QRadioButton>(mainWindow, mode)->setChecked(true);
+    child<QAction>(mainWindow, "FilterMessages1")->trigger();
+    auto* field = child<QLineEdit>(mainWindow, "FilterText");
+    field->setText(text);
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
 }
 
 }  // namespace veltrace::testing

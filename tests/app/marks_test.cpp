@@ -86,14 +86,7 @@ struct MarksFixture {
     QString rowText(int row) const { return list->model()->index(row, 0).data().toString(); }
     QString status() const { return child<QStatusBar>(form, "StatusBar")->currentMessage(); }
     QString delta() const { return child<QLabel>(form, "TimeDelta")->text(); }
-    void filter(const QString& query) {
-        child<QRadioButton>(form, "FilterQuery")->setChecked(true);
-        child<QAction>(form, "FilterMessages1")->trigger();
-        auto* field = child<QLineEdit>(form, "FilterText");
-        field->setText(query);
-        QTest::keyClick(field, Qt::Key_Return);
-        QApplication::processEvents();
-    }
+    void filter(const QString& query) { filterAsTheUser(form, query, "FilterQuery"); }
 
     QTemporaryDir dataHome;
     ScopedEnv dataHomeEnv{"XDG_DATA_HOME", dataHome.path().toLocal8Bit()};

@@ -66,14 +66,7 @@ public:
         QApplication::processEvents();
     }
     // Sets the list's filter as the user does, in the filter bar.
-    void filterList(const QString& text) {
-        child<QRadioButton>(formLog, "FilterPlainText")->setChecked(true);
-        child<QAction>(formLog, "FilterMessages1")->trigger();
-        auto* field = child<QLineEdit>(formLog, "FilterText");
-        field->setText(text);
-        QTest::keyClick(field, Qt::Key_Return);
-        QApplication::processEvents();
-    }
+    void filterList(const QString& text) { filterAsTheUser(formLog, text); }
     void clearFilter() {
         QTest::keyClick(child<QLineEdit>(formLog, "FilterText"), Qt::Key_Escape);
         QApplication::processEvents();

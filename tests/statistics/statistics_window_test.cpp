@@ -46,12 +46,7 @@ public:
         QTRY_VERIFY_WITH_TIMEOUT(stats->counting().complete(), kCountTimeout);
     }
     void filterList(const QString& text) {
-        child<QRadioButton>(formLog, "FilterPlainText")->setChecked(true);
-        child<QAction>(formLog, "FilterMessages1")->trigger();
-        auto* field = child<QLineEdit>(formLog, "FilterText");
-        field->setText(text);
-        QTest::keyClick(field, Qt::Key_Return);
-        QApplication::processEvents();
+        filterAsTheUser(formLog, text);
         QTRY_VERIFY_WITH_TIMEOUT(stats->counting().complete(), kCountTimeout);
     }
     void clearFilter() {
