@@ -69,8 +69,8 @@ void writeRowsCsv(const LogIndex& log, std::span<const std::uint32_t> messages,
                   const ByteSink& sink, const SearchProgress& progress) {
     ExportBuffer buffer(sink);
     std::string line = "message";
-    for (const RowFieldLayout& spec : kRowFields) {
-        line.append(",").append(spec.name);
+    for (const RowFieldLayout& layout : kRowFields) {
+        line.append(",").append(layout.name);
     }
     line += "\r\n";
     buffer.append(line);

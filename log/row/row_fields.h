@@ -57,9 +57,9 @@ constexpr const RowFieldLayout& rowField(RowField field) {
 
 // The field called name ("from", "p3", ...), if any.
 constexpr std::optional<RowField> rowFieldNamed(std::string_view name) {
-    for (const RowFieldLayout& spec : kRowFields) {
-        if (spec.name == name) {
-            return spec.field;
+    for (const RowFieldLayout& layout : kRowFields) {
+        if (layout.name == name) {
+            return layout.field;
         }
     }
     return std::nullopt;

@@ -98,8 +98,8 @@ void buildSummaryRow(std::string_view summaryLine, SummaryRow& row) {
     SummaryFields fields;
     takeSummaryFields(summaryLine, fields);
     row.fill(' ');
-    for (const RowFieldLayout& spec : kRowFields) {
-        place(row, fields[spec.field], spec.column);
+    for (const RowFieldLayout& layout : kRowFields) {
+        place(row, fields[layout.field], layout.column);
     }
 }
 

@@ -201,9 +201,9 @@ bool QueryEvaluator::holds(std::size_t i, std::size_t message) {
             if (fields == nullptr) {
                 return false;
             }
-            for (const RowFieldLayout& spec : kRowFields) {
-                if ((node.fields & fieldBit(spec.field)) != 0 &&
-                    fieldTextMatches((*fields)[spec.field], node.text, node.prefix)) {
+            for (const RowFieldLayout& layout : kRowFields) {
+                if ((node.fields & fieldBit(layout.field)) != 0 &&
+                    fieldTextMatches((*fields)[layout.field], node.text, node.prefix)) {
                     return true;
                 }
             }

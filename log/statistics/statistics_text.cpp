@@ -53,12 +53,12 @@ private:
 
 std::string statisticsText(const StatisticsCounter& counter, bool csv) {
     StatisticsLines lines(csv);
-    for (const RowFieldLayout& spec : kRowFields) {
-        if (spec.field == RowField::Time) {
+    for (const RowFieldLayout& layout : kRowFields) {
+        if (layout.field == RowField::Time) {
             continue;
         }
-        for (const FieldValueCount& count : counter.counts(spec.field)) {
-            lines.line(spec.name, count.value, count.count);
+        for (const FieldValueCount& count : counter.counts(layout.field)) {
+            lines.line(layout.name, count.value, count.count);
         }
     }
     lines.line("messages", "", counter.messages());

@@ -240,16 +240,16 @@ TEST(LogStatistics, CountingWhileLoadingMatchesCountingTheLoadedLog) {
         options.consumer = &load;
         load.finish(LogIndex::load(path, {}, {}, options));
         EXPECT_EQ(counter.messages(), expected.messages()) << blockSize;
-        for (const RowFieldLayout& spec : kRowFields) {
-            if (spec.field == RowField::Time) {
+        for (const RowFieldLayout& layout : kRowFields) {
+            if (layout.field == RowField::Time) {
                 continue;
             }
-            const auto got = counter.counts(spec.field);
-            const auto want = expected.counts(spec.field);
-            ASSERT_EQ(got.size(), want.size()) << spec.name << " " << blockSize;
+            const auto got = counter.counts(layout.field);
+            const auto want = expected.counts(layout.field);
+            ASSERT_EQ(got.size(), want.size()) << layout.name << " " << blockSize;
             for (std::size_t k = 0; k < got.size(); ++k) {
-                EXPECT_EQ(got[k].value, want[k].value) << spec.name << " " << blockSize;
-                EXPECT_EQ(got[k].count, want[k].count) << spec.name << " " << blockSize;
+                EXPECT_EQ(got[k].value, want[k].value) << layout.name << " " << blockSize;
+                EXPECT_EQ(got[k].count, want[k].count) << layout.name << " " << blockSize;
             }
         }
         EXPECT_EQ(counter.span()->milliseconds, expected.span()->milliseconds) << blockSize;

@@ -29,9 +29,9 @@ std::string describe(const Query& query, std::size_t i) {
             return node.regularExpression ? "/" + node.text + "/" : "\"" + node.text + "\"";
         case QueryNode::Kind::Field: {
             std::string names;
-            for (const RowFieldLayout& spec : kRowFields) {
-                if ((node.fields & fieldBit(spec.field)) != 0) {
-                    names += (names.empty() ? "" : "|") + std::string(spec.name);
+            for (const RowFieldLayout& layout : kRowFields) {
+                if ((node.fields & fieldBit(layout.field)) != 0) {
+                    names += (names.empty() ? "" : "|") + std::string(layout.name);
                 }
             }
             return names + "=" + node.text + (node.prefix ? "*" : "");
