@@ -15,12 +15,9 @@
 
 #include "app/command_registry.h"
 #include "app/disk_file_state.h"
-#include "app/list_filter.h"
 #include "app/log_work.h"
 #include "app/message_selection.h"
 #include "app/query_terms.h"
-#include "log/search/message_hits.h"
-#include "log/search/text_matcher.h"
 
 class ColourRulesController;
 class ColumnHeading;
@@ -54,7 +51,6 @@ class TFormAwkSelect;
 
 namespace veltrace {
 class LogIndex;
-class TextMatcher;
 }  // namespace veltrace
 
 // The main window: the message list of the opened log and the selected message in three panes.
