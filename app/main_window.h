@@ -34,6 +34,7 @@ class ResultWindowLink;
 class OverviewStrip;
 class MessageFilter;
 class LogWatcher;
+class LogWorkGuard;
 class MessageListModel;
 class QLabel;
 class QFileDialog;
@@ -113,7 +114,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The heading, the list and the panes, in main_window_panes.cpp.
     void createPanes();
+    void placePanesAsDesigned();
     // The commands and the menus that hold them, in main_window_commands.cpp.
     void createCommands();
     void createToolBar();
@@ -163,9 +166,6 @@ private:
     QueryTerms queryTerms() const;
     // Following the open log while it changes on disk.
     void createFollowing();
-    // The file may have changed, or a read of it failed (readFailed): the change is acted on
-    // now, or once the work that reads the log has ended.
-    void logChangedOnDisk(bool readFailed = false);
     // Acts on what became of the file; false when the log shown is not the file as it is now
     // (the user cancelled its reload).
     bool actOnFileChange(bool readFailed);
@@ -175,9 +175,8 @@ private:
     void createContextMenus();
     void openContextMenuExecute();
     void stopFollowing() override;
-    void readFailed() override { logChangedOnDisk(true); }
+    void readFailed() override;
     bool runLogWork(const std::function<void()>& work, std::function<void()> again) override;
-    void lookAtWaitingChange();
 
     const veltrace::LogIndex& log() const override { return *log_; }
     std::chrono::milliseconds progressDelay() const override { return progressDelay_; }
@@ -232,14 +231,7 @@ private:
     // Set while the program itself moves the selection, which is no click of the user.
     bool selectingByProgram_ = false;
     LogWatcher* logWatcher_ = nullptr;
-    bool loadingLog_ = false;
-    // Work that reads the log is running; a change seen meanwhile, and what to run again after
-    // it, wait for its end, as does a log to open.
-    int logWork_ = 0;
-    bool changeWaiting_ = false;
-    bool readFailedWhileWaiting_ = false;
-    std::function<void()> againAfterChange_;
-    QString openWaiting_;
+    LogWorkGuard* workGuard_ = nullptr;
     // The file as it was when the user cancelled its reload: no reload starts by itself until
     // it changes again.
     std::optional<DiskFileState> declinedReload_;

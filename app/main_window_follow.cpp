@@ -9,6 +9,7 @@
 #include "app/filter_controller.h"
 #include "app/follow_controller.h"
 #include "app/log_watcher.h"
+#include "app/log_work_guard.h"
 #include "app/main_window.h"
 #include "app/message_list_model.h"
 #include "app/result_window_link.h"
@@ -21,23 +22,22 @@
 void TFormLog::createFollowing() {
     LogWork& work = *this;
     follow_ = std::make_unique<FollowController>(commands_.action("mnuFollow"), work, *this);
+    workGuard_ = new LogWorkGuard(
+        this, {.actOnChange = [this](bool readFailed) { return actOnFileChange(readFailed); },
+               .open = [this](const QString& path) { OpenFile(path); },
+               .ranAgain =
+                   [this] {
+                       StatusBar->showMessage(
+                           "The log changed on disk while it was searched; it was reloaded and "
+                           "searched again");
+                   }});
     logWatcher_ = new LogWatcher(this);
     connect(logWatcher_, &LogWatcher::mayHaveChanged, this,
-            [this] { veltrace::runGuarded(this, [this] { logChangedOnDisk(); }); });
+            [this] { veltrace::runGuarded(this, [this] { workGuard_->changeNoticed(false); }); });
     // A row that cannot be read back is looked into at once rather than left blank.
     connect(
         listModel_, &MessageListModel::rowUnreadable, this,
-        [this] { veltrace::runGuarded(this, [this] { logChangedOnDisk(true); }); },
-        Qt::QueuedConnection);
-}
-
-void TFormLog::logChangedOnDisk(bool readFailed) {
-    if (logWork_ > 0 || loadingLog_) {
-        changeWaiting_ = true;
-        readFailedWhileWaiting_ = readFailedWhileWaiting_ || readFailed;
-        return;
-    }
-    runLogWork([this, readFailed] { actOnFileChange(readFailed); }, {});
+        [this] { veltrace::runGuarded(this, [this] { readFailed(); }); }, Qt::QueuedConnection);
 }
 
 bool TFormLog::actOnFileChange(bool readFailed) {
@@ -140,68 +140,9 @@ void TFormLog::stopFollowing() {
 }
 
 bool TFormLog::runLogWork(const std::function<void()>& work, std::function<void()> again) {
-    bool changedUnder = false;
-    ++logWork_;
-    try {
-        work();
-    } catch (const veltrace::FileChanged&) {
-        changedUnder = true;
-    } catch (...) {
-        --logWork_;
-        lookAtWaitingChange();
-        throw;
-    }
-    --logWork_;
-    if (changedUnder) {
-        changeWaiting_ = true;
-        readFailedWhileWaiting_ = true;
-        againAfterChange_ = std::move(again);
-    }
-    lookAtWaitingChange();
-    return !changedUnder;
+    return workGuard_->run(work, std::move(again));
 }
 
-void TFormLog::lookAtWaitingChange() {
-    if (logWork_ > 0 || loadingLog_) {
-        return;
-    }
-    if (!openWaiting_.isEmpty()) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, path = std::exchange(openWaiting_, {})] {
-                veltrace::runGuarded(this, [this, &path] { OpenFile(path); });
-            },
-            Qt::QueuedConnection);
-    }
-    if (!changeWaiting_) {
-        return;
-    }
-    changeWaiting_ = false;
-    // Acted on once the handler that ran the work has returned, so that it never finds the log
-    // changed under it either.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            veltrace::runGuarded(this, [this] {
-                const bool readFailed = std::exchange(readFailedWhileWaiting_, false);
-                const std::function<void()> again = std::exchange(againAfterChange_, {});
-                if (logWork_ > 0 || loadingLog_) {
-                    changeWaiting_ = true;
-                    readFailedWhileWaiting_ = readFailedWhileWaiting_ || readFailed;
-                    againAfterChange_ = again;
-                    return;
-                }
-                bool current = false;
-                // Changed once more while it is acted on: again() waits for the next look.
-                const bool acted =
-                    runLogWork([&] { current = actOnFileChange(readFailed); }, again);
-                if (acted && current && again) {
-                    again();
-                    StatusBar->showMessage(
-                        "The log changed on disk while it was searched; it was reloaded and "
-                        "searched again");
-                }
-            });
-        },
-        Qt::QueuedConnection);
+void TFormLog::readFailed() {
+    workGuard_->changeNoticed(true);
 }

@@ -14,6 +14,7 @@
 #include "app/flow_link.h"
 #include "app/load_progress.h"
 #include "app/log_watcher.h"
+#include "app/log_work_guard.h"
 #include "app/main_window.h"
 #include "app/message_list_model.h"
 #include "app/result_window_link.h"
@@ -124,13 +125,12 @@ void TFormLog::FileOpen1Execute() {
 }
 
 void TFormLog::OpenFile(const QString& path) {
-    if (logWork_ > 0 || loadingLog_) {
-        // The running work reads the open log: the other one is opened once it ends.
-        openWaiting_ = path;
+    // The running work reads the open log: the other one is opened once it ends.
+    if (workGuard_->openLater(path)) {
         return;
     }
     const bool loaded = loadLog(path, false);
-    lookAtWaitingChange();
+    workGuard_->lookAtWaiting();
     if (!loaded) {
         return;
     }
@@ -145,7 +145,7 @@ void TFormLog::OpenFile(const QString& path) {
 }
 
 bool TFormLog::loadLog(const QString& path, bool reload) {
-    const QScopedValueRollback loading(loadingLog_, true);
+    const LogWorkGuard::Loading loading(*workGuard_);
     veltrace::BusyCursor busy;
     LoadProgress progress(this, QString("Loading %1 ...").arg(fileNamePart(path)), progressDelay_);
     std::unique_ptr<veltrace::LogIndex> loaded;

@@ -22,8 +22,7 @@ void TFormLog::createStatistics() {
     });
     connect(
         FormStatistics, &TFormStatistics::logUnreadable, this,
-        [this] { veltrace::runGuarded(this, [this] { logChangedOnDisk(true); }); },
-        Qt::QueuedConnection);
+        [this] { veltrace::runGuarded(this, [this] { readFailed(); }); }, Qt::QueuedConnection);
 }
 
 void TFormLog::showStatisticsExecute() {
