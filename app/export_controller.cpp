@@ -117,11 +117,8 @@ void ExportController::copyMessage() {
     work_.runLogWork(
         [&] {
             const veltrace::LogIndex& log = work_.log();
-            const std::size_t i = message->value;
-            const std::uint64_t begin = log.markerOffset(i);
-            const std::uint64_t end =
-                i + 1 < log.messageCount() ? log.markerOffset(i + 1) : log.textEnd();
-            std::string lines(end - begin, '\0');
+            const veltrace::ByteOffset begin = log.markerOffset(*message);
+            std::string lines(log.messageEnd(*message) - begin, '\0');
             log.readRange(begin, lines.data(), lines.size());
             log.checkUnchanged();
             QGuiApplication::clipboard()->setText(veltrace::fromLatin1(lines));

@@ -119,7 +119,7 @@ void FilterController::clear() {
     list_->setFocus();
 }
 
-std::vector<std::uint32_t> FilterController::keptFrom(std::size_t firstChanged) {
+std::vector<std::uint32_t> FilterController::keptFrom(veltrace::MessageNumber firstChanged) {
     if (!listFilter_ || !rows_.active()) {
         return {};
     }

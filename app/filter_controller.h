@@ -10,6 +10,7 @@
 
 #include "app/list_filter.h"
 #include "app/query_terms.h"
+#include "log/index/positions.h"
 
 class FilterBar;
 class LogWork;
@@ -44,7 +45,7 @@ public:
     void queryTermsChanged();
 
     // The messages from firstChanged on that the filter set keeps; none without a filter.
-    std::vector<std::uint32_t> keptFrom(std::size_t firstChanged);
+    std::vector<std::uint32_t> keptFrom(veltrace::MessageNumber firstChanged);
     // The log was read again: the filter set is applied to it, or cleared when the user
     // cancels that.
     void logReloaded();

@@ -89,7 +89,7 @@ void FindController::showNextHit(bool down, QWidget* owner) {
         return;
     }
     const veltrace::TextMatcher& matcher = *state.matcher;
-    std::size_t message = current->value;
+    veltrace::MessageNumber message = *current;
     std::optional<veltrace::MessageHit> target;
     bool wrapped = false;
     bool notFound = false;
@@ -98,7 +98,7 @@ void FindController::showNextHit(bool down, QWidget* owner) {
             window_, QString("Searching for \"%1\" ...").arg(veltrace::fromLatin1(pattern.text)),
             work_.progressDelay());
         const veltrace::SearchProgress report = progress.reporter();
-        veltrace::ProgressPace pace(report, work_.log().textEnd());
+        veltrace::ProgressPace pace(report, work_.log().textEnd().value);
         auto hits = veltrace::hitsInMessage(work_.log(), matcher, message, &pace);
         if (state.message == current) {  // from the match shown last on
             if (down) {
@@ -114,7 +114,9 @@ void FindController::showNextHit(bool down, QWidget* owner) {
         if (!target) {
             const auto found = veltrace::findMessage(
                 work_.log(), matcher, message, down, report, veltrace::kSearchBlockBytes,
-                [this](std::size_t m) { return work_.messageFilter().rowOf(m).has_value(); });
+                [this](veltrace::MessageNumber m) {
+                    return work_.messageFilter().rowOf(m.value).has_value();
+                });
             if (found) {
                 message = found->message;
                 wrapped = found->wrapped;
@@ -134,7 +136,7 @@ void FindController::showNextHit(bool down, QWidget* owner) {
                         QString("Cannot find \"%1\".").arg(veltrace::fromLatin1(pattern.text)));
         return;
     }
-    showFoundMessage(veltrace::MessageNumber(message), target, wrapped, down);
+    showFoundMessage(message, target, wrapped, down);
 }
 
 void FindController::showFoundMessage(veltrace::MessageNumber message,
@@ -220,10 +222,11 @@ void FindController::showNextQueryMatch(const veltrace::SearchPattern& pattern, 
             work_.progressDelay());
         const veltrace::SearchProgress report = progress.reporter();
         found = veltrace::findQueryMessage(
-            work_.log(), *state.query, current->value, down, report,
-            [this](std::size_t m) { return work_.messageFilter().rowOf(m).has_value(); });
+            work_.log(), *state.query, *current, down, report, [this](veltrace::MessageNumber m) {
+                return work_.messageFilter().rowOf(m.value).has_value();
+            });
         if (found && state.matcher) {
-            veltrace::ProgressPace pace(report, work_.log().textEnd());
+            veltrace::ProgressPace pace(report, work_.log().textEnd().value);
             const auto hits =
                 veltrace::hitsInMessage(work_.log(), *state.matcher, found->message, &pace);
             if (!hits.empty()) {

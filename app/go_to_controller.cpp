@@ -58,8 +58,8 @@ void GoToController::ask() {
 void GoToController::goToTime(const std::string& time) {
     work_.runLogWork(
         [&] {
-            std::optional<std::size_t> found;
-            std::optional<std::size_t> firstShown;
+            std::optional<veltrace::MessageNumber> found;
+            std::optional<veltrace::MessageNumber> firstShown;
             veltrace::TimeSeek seek(time);
             bool cancelled = false;
             {
@@ -70,15 +70,16 @@ void GoToController::goToTime(const std::string& time) {
                                                                     std::uint64_t total) {
                     return progress.report(done, total);
                 };
-                veltrace::ProgressPace pace(report, work_.log().textEnd());
+                veltrace::ProgressPace pace(report, work_.log().textEnd().value);
                 work_.log().forEachRow(
-                    0, [&](std::size_t message, const veltrace::SummaryRow& row) {
-                        pace.reached(work_.log().markerOffset(message));
+                    veltrace::MessageNumber(0),
+                    [&](veltrace::MessageNumber message, const veltrace::SummaryRow& row) {
+                        pace.reached(work_.log().markerOffset(message).value);
                         if (!pace.goOn()) {
                             cancelled = true;
                             return false;
                         }
-                        const bool shown = work_.messageFilter().rowOf(message).has_value();
+                        const bool shown = work_.messageFilter().rowOf(message.value).has_value();
                         if (shown && !firstShown) {
                             firstShown = message;
                         }
@@ -102,8 +103,7 @@ void GoToController::goToTime(const std::string& time) {
                 return;
             }
             work_.stopFollowing();
-            selection_.chooseMessage(veltrace::MessageNumber(*found),
-                                     MessageSelection::Chooser::User);
+            selection_.chooseMessage(*found, MessageSelection::Chooser::User);
         },
         [this, time] { goToTime(time); });
 }

@@ -24,7 +24,8 @@ std::vector<std::uint32_t> ListFilter::kept(const veltrace::LogIndex& log,
                   : veltrace::filterMessages(log, *matcher_, progress);
 }
 
-std::vector<std::uint32_t> ListFilter::keptFrom(const veltrace::LogIndex& log, std::size_t first) {
+std::vector<std::uint32_t> ListFilter::keptFrom(const veltrace::LogIndex& log,
+                                                veltrace::MessageNumber first) {
     return query_ ? veltrace::filterMessagesFrom(log, *query_, first)
                   : veltrace::filterMessagesFrom(log, *matcher_, first);
 }

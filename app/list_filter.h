@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "log/index/positions.h"
 #include "log/search/message_search.h"
 #include "log/search/query.h"
 #include "log/search/query_evaluator.h"
@@ -38,7 +39,8 @@ public:
     std::vector<std::uint32_t> kept(const veltrace::LogIndex& log,
                                     const veltrace::SearchProgress& progress = {});
     // The messages it keeps from first on. Fails with SearchCancelled.
-    std::vector<std::uint32_t> keptFrom(const veltrace::LogIndex& log, std::size_t first);
+    std::vector<std::uint32_t> keptFrom(const veltrace::LogIndex& log,
+                                        veltrace::MessageNumber first);
 
 private:
     FilterPattern pattern_;

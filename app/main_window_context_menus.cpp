@@ -27,7 +27,8 @@ void TFormLog::createContextMenus() {
             },
     };
     new RowContextMenu(ListBox1, commands_, actions, [this](int row) {
-        return log().summaryLine(messageFilter_->messageAt(static_cast<std::size_t>(row)));
+        return log().summaryLine(
+            veltrace::MessageNumber(messageFilter_->messageAt(static_cast<std::size_t>(row))));
     });
     new PaneContextMenu({RichEdit1, RichEdit2, RichEdit3}, actions, this);
     // The context-menu key opens the menu as Shift+F10 does, on every keyboard.

@@ -78,13 +78,13 @@ bool TFormLog::actOnFileChange(bool readFailed) {
 
 void TFormLog::logGrew() {
     const std::size_t before = log().messageCount();
-    const std::size_t firstChanged = log_->extend();
+    const veltrace::MessageNumber firstChanged = log_->extend();
     std::vector<std::uint32_t> newlyKept = filter_->keptFrom(firstChanged);
     const auto shown = shownMessage_;
     const bool rowWasSelected = selectedMessage().has_value();
     {
         const QScopedValueRollback byProgram(selectingByProgram_, true);
-        messageFilter_->grow(log().messageCount(), firstChanged, std::move(newlyKept));
+        messageFilter_->grow(log().messageCount(), firstChanged.value, std::move(newlyKept));
         listModel_->logExtended(firstChanged);
     }
     resultLink_->logExtended(firstChanged);
@@ -98,7 +98,7 @@ void TFormLog::logGrew() {
     }
     // The selected message may have gained lines: its panes are cut out anew. Rows replaced by
     // the filter lose the selection, which goes back to the message.
-    if (shown && (shown->value >= firstChanged || (rowWasSelected && !selectedMessage()))) {
+    if (shown && (*shown >= firstChanged || (rowWasSelected && !selectedMessage()))) {
         chooseMessage(*shown, Chooser::Program);
     }
 }

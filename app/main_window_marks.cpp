@@ -107,7 +107,8 @@ void TFormLog::createMarks() {
 }
 
 QueryTerms TFormLog::queryTerms() const {
-    return {{"marked"}, {[this](std::size_t message) { return marks_->isMarked(message); }}};
+    return {{"marked"},
+            {[this](veltrace::MessageNumber message) { return marks_->isMarked(message.value); }}};
 }
 
 void TFormLog::marksLogReplaced() {

@@ -98,7 +98,7 @@ void TFormLog::readMsgContent() {
 
 void TFormLog::showMessageContent(veltrace::MessageNumber message) {
     veltrace::MessageContent content;
-    const veltrace::PaneTexts panes = veltrace::readMsgContent(log(), message.value, content);
+    const veltrace::PaneTexts panes = veltrace::readMsgContent(log(), message, content);
     RichEdit1->setPlainText(paneText(panes.top, content));
     RichEdit2->setPlainText(paneText(panes.middle, content));
     RichEdit3->setPlainText(paneText(panes.bottom, content));

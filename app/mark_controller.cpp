@@ -50,7 +50,7 @@ void MarkController::toggleSelected() {
     if (!message) {
         return;
     }
-    marks_.toggle(message->value, work_.log().markerOffset(message->value));
+    marks_.toggle(message->value, work_.log().markerOffset(*message).value);
     keep();
     emit changed();
 }

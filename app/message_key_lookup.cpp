@@ -11,8 +11,8 @@ void MessageKeyLookup::clear() {
     firstStale_ = 0;
 }
 
-void MessageKeyLookup::logExtended(std::size_t firstChanged) {
-    firstStale_ = std::min(firstStale_, firstChanged);
+void MessageKeyLookup::logExtended(veltrace::MessageNumber firstChanged) {
+    firstStale_ = std::min(firstStale_, firstChanged.value);
 }
 
 std::optional<std::size_t> MessageKeyLookup::firstMessageWithKey(const veltrace::LogIndex& log,
@@ -22,10 +22,11 @@ std::optional<std::size_t> MessageKeyLookup::firstMessageWithKey(const veltrace:
                       [this](const auto& entry) { return entry.second >= firstStale_; });
         gatheredUpTo_ = firstStale_;
     }
-    log.forEachRow(gatheredUpTo_, [this](std::size_t i, const veltrace::SummaryRow& row) {
-        firstMessage_.try_emplace(std::string(veltrace::rowTimeKey(row)), i);
-        return true;
-    });
+    log.forEachRow(veltrace::MessageNumber(gatheredUpTo_),
+                   [this](veltrace::MessageNumber i, const veltrace::SummaryRow& row) {
+                       firstMessage_.try_emplace(std::string(veltrace::rowTimeKey(row)), i.value);
+                       return true;
+                   });
     gatheredUpTo_ = log.messageCount();
     firstStale_ = gatheredUpTo_;
     const auto found = firstMessage_.find(key);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include "log/index/positions.h"
 
 namespace veltrace {
 class LogIndex;
@@ -18,7 +19,7 @@ public:
     // Forgets the keys: a new log was loaded.
     void clear();
     // The log grew: messages from firstChanged on may read differently, and new ones follow.
-    void logExtended(std::size_t firstChanged);
+    void logExtended(veltrace::MessageNumber firstChanged);
 
     std::optional<std::size_t> firstMessageWithKey(const veltrace::LogIndex& log,
                                                    std::string_view key);

@@ -44,16 +44,16 @@ void MessageListModel::setLog(const veltrace::LogIndex* log) {
     endResetModel();
 }
 
-void MessageListModel::logExtended(std::size_t firstChanged) {
-    rows_.forgetFrom(firstChanged);
+void MessageListModel::logExtended(veltrace::MessageNumber firstChanged) {
+    rows_.forgetFrom(firstChanged.value);
     if (colouring_ != nullptr) {
-        colouring_->logExtended(firstChanged);
+        colouring_->logExtended(firstChanged.value);
     }
     const int before = rowCount_;
     const int now = shownRows();
     // The rows are messages in ascending order: those of firstChanged on end the list.
     const std::size_t firstRow =
-        filter_->nearestRowOf(firstChanged).value_or(static_cast<std::size_t>(before));
+        filter_->nearestRowOf(firstChanged.value).value_or(static_cast<std::size_t>(before));
     if (firstRow < static_cast<std::size_t>(before)) {
         emit dataChanged(index(static_cast<int>(firstRow)), index(before - 1));
     }
@@ -153,7 +153,7 @@ QString MessageListModel::rowText(std::size_t number) const {
     }
     veltrace::SummaryRow row;
     try {
-        log_->row(number, row);
+        log_->row(veltrace::MessageNumber(number), row);
     } catch (const veltrace::Error&) {
         // The file changed under the view: the row stays blank until the log is looked at.
         emit rowUnreadable();

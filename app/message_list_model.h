@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/row_cache.h"
+#include "log/index/positions.h"
 
 class MessageFilter;
 
@@ -37,7 +38,7 @@ public:
     void setLog(const veltrace::LogIndex* log);
 
     // The log grew: rows from firstChanged on may read differently, and new rows follow the last.
-    void logExtended(std::size_t firstChanged);
+    void logExtended(veltrace::MessageNumber firstChanged);
 
     // The colour rules that give rows their background; they must outlive the model, which
     // tells them when the log is another or grew. A colour is light, so the text stays readable.

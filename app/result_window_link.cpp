@@ -18,7 +18,7 @@ void ResultWindowLink::messageChosen(veltrace::MessageNumber message) {
         return;
     }
     veltrace::SummaryRow summary;
-    work_.log().row(message.value, summary);
+    work_.log().row(message, summary);
     const std::string_view key = veltrace::rowTimeKey(summary);
     result_->selectLineCarryingKey(QByteArray(key.data(), static_cast<qsizetype>(key.size())));
 }

@@ -30,7 +30,9 @@ public:
 
     // Another log was loaded; the open one grew from firstChanged on.
     void logReplaced() { messageKeys_.clear(); }
-    void logExtended(std::size_t firstChanged) { messageKeys_.logExtended(firstChanged); }
+    void logExtended(veltrace::MessageNumber firstChanged) {
+        messageKeys_.logExtended(firstChanged);
+    }
 
 private:
     QWidget* window_;

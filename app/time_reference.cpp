@@ -48,7 +48,7 @@ void TimeReference::logReplaced() {
 }
 
 std::string TimeReference::timeOf(std::size_t message) const {
-    return std::string(veltrace::rowTimeKey(work_.log().rowText(message)));
+    return std::string(veltrace::rowTimeKey(work_.log().rowText(veltrace::MessageNumber(message))));
 }
 
 QString TimeReference::statusText() const {

@@ -18,7 +18,8 @@ namespace {
 
 // Bytes from the marker of message i up to the next marker; i is not the last message.
 std::uint64_t messageBytes(const veltrace::LogIndex& log, std::size_t i) {
-    return log.record(i + 1).markerOffset - log.record(i).markerOffset;
+    return log.messageEnd(veltrace::MessageNumber(i)) -
+           log.markerOffset(veltrace::MessageNumber(i));
 }
 
 // Among the last messages, the one closest in size to the given message.
@@ -46,7 +47,8 @@ double timeBatch(const veltrace::LogIndex& log, std::size_t i, int repeats) {
     veltrace::MessageContent content;
     const auto start = std::chrono::steady_clock::now();
     for (int r = 0; r < repeats; ++r) {
-        g_paneLines = g_paneLines + veltrace::readMsgContent(log, i, content).top.size();
+        g_paneLines = g_paneLines +
+                      veltrace::readMsgContent(log, veltrace::MessageNumber(i), content).top.size();
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
     return std::chrono::duration<double, std::nano>(elapsed).count() / repeats;

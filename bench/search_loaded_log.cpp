@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
         if (mode == "find") {
             std::size_t found = SIZE_MAX;
             const double ms = medianMilliseconds(rounds, [&] {
-                const auto hit = veltrace::findMessage(log, matcher, 0, true);
-                found = hit ? hit->message : SIZE_MAX;
+                const auto hit =
+                    veltrace::findMessage(log, matcher, veltrace::MessageNumber(0), true);
+                found = hit ? hit->message.value : SIZE_MAX;
             });
             std::printf("%.1f %zu\n", ms, found);
         } else if (mode == "filter") {

@@ -51,11 +51,11 @@ class MatchOutput {
 public:
     MatchOutput(std::FILE* out, FindOutput output) : out_(out), output_(output) {}
 
-    bool take(std::size_t message) {
+    bool take(MessageNumber message) {
         if (output_ == FindOutput::Messages) {
-            matches_.push_back(static_cast<std::uint32_t>(message));
+            matches_.push_back(static_cast<std::uint32_t>(message.value));
         } else {
-            writeNumber(out_, message + 1);
+            writeNumber(out_, message.shown());
             std::fputc('\n', out_);
         }
         return true;
@@ -86,16 +86,16 @@ std::size_t parseMessageNumber(const std::string& text) {
     return number;
 }
 
-std::size_t messageIndexOf(std::size_t number, std::size_t count) {
+MessageNumber messageOfShownNumber(std::size_t number, std::size_t count) {
     if (number < 1 || number > count) {
         throw Error("Message " + std::to_string(number) + " is out of range: the log has " +
                     std::to_string(count) + " messages");
     }
-    return number - 1;
+    return MessageNumber::fromShown(number);
 }
 
 void printRows(const std::string& logPath, std::FILE* out) {
-    LogIndex::load(logPath, {}, [&](std::size_t, const SummaryRow& row) {
+    LogIndex::load(logPath, {}, [&](MessageNumber, const SummaryRow& row) {
         std::fwrite(row.data(), 1, row.size(), out);
         std::fputc('\n', out);
     });
@@ -107,9 +107,9 @@ void printIndex(const std::string& logPath, std::FILE* out) {
     constexpr std::size_t kBufferSize = std::size_t{1} << 16;
     std::vector<char> buffer(kBufferSize + 32);
     std::size_t filled = 0;
-    for (std::size_t i = 0; i <= log.messageCount(); ++i) {
+    for (MessageNumber i(0); i.value <= log.messageCount(); ++i) {
         char* const end = std::to_chars(buffer.data() + filled, buffer.data() + buffer.size(),
-                                        log.msgIndexEntry(i))
+                                        log.msgIndexEntry(i).value)
                               .ptr;
         *end = '\n';
         filled = static_cast<std::size_t>(end + 1 - buffer.data());
@@ -126,7 +126,7 @@ void printMessage(const std::string& logPath, const std::string& number, std::FI
     const LogIndex log = LogIndex::load(logPath);
     MessageContent content;
     const PaneTexts panes =
-        readMsgContent(log, messageIndexOf(messageNumber, log.messageCount()), content);
+        readMsgContent(log, messageOfShownNumber(messageNumber, log.messageCount()), content);
     nlohmann::ordered_json message;
     message["top"] = paneJson(panes.top, content);
     message["middle"] = paneJson(panes.middle, content);
@@ -142,7 +142,7 @@ void printLinks(const std::string& logPath, const std::string& resultsPath, std:
     const LineList results = loadLineList(resultsPath);
     std::vector<std::string> keys;
     keys.reserve(log.messageCount());
-    log.forEachRow(0, [&](std::size_t, const SummaryRow& row) {
+    log.forEachRow(MessageNumber(0), [&](MessageNumber, const SummaryRow& row) {
         keys.emplace_back(rowTimeKey(row));
         return true;
     });
@@ -183,7 +183,7 @@ void printMatches(const std::string& logPath, const std::string& pattern, bool i
     // The log is indexed and searched in one pass: each block is searched once its markers
     // are known.
     MatchOutput matches(out, output);
-    LoadSearch search(matcher, [&matches](std::size_t message) { return matches.take(message); });
+    LoadSearch search(matcher, [&matches](MessageNumber message) { return matches.take(message); });
     ScanOptions options;
     options.consumer = &search;
     const LogIndex log = LogIndex::load(logPath, {}, {}, options);
@@ -196,8 +196,8 @@ void printQueryMatches(const std::string& logPath, const std::string& query, boo
     QueryEvaluator evaluator(parseQuery(query), !ignoreCase);
     const LogIndex log = LogIndex::load(logPath);
     MatchOutput matches(out, output);
-    evaluator.search(log, 0, log.messageCount(),
-                     [&matches](std::size_t message) { return matches.take(message); });
+    evaluator.search(log, MessageNumber(0), MessageNumber(log.messageCount()),
+                     [&matches](MessageNumber message) { return matches.take(message); });
     matches.finish(log);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "log/index/positions.h"
 
 // The commands of veltrace-cli; each writes its result to out and fails with veltrace::Error.
 // Every message number they take or print counts from 1, as the viewer's status bar does.
@@ -19,8 +20,8 @@ public:
 // A message number as people count, from 1, written in text; fails with ArgumentError when it
 // is not a number.
 std::size_t parseMessageNumber(const std::string& text);
-// The index (from 0) of message number of a log of count messages; fails when there is none.
-std::size_t messageIndexOf(std::size_t number, std::size_t count);
+// The message that people number so, of a log of count messages; fails when there is none.
+MessageNumber messageOfShownNumber(std::size_t number, std::size_t count);
 
 void printRows(const std::string& logPath, std::FILE* out);
 void printIndex(const std::string& logPath, std::FILE* out);

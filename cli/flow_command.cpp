@@ -13,7 +13,7 @@ void printFlow(const std::string& logPath, const std::string& first, const std::
     const std::size_t firstNumber = parseMessageNumber(first);
     const std::size_t wanted = parseMessageNumber(count);
     const LogIndex log = LogIndex::load(logPath);
-    const std::size_t firstIndex = messageIndexOf(firstNumber, log.messageCount());
+    const std::size_t firstIndex = messageOfShownNumber(firstNumber, log.messageCount()).value;
     const std::size_t endIndex = firstIndex + std::min(wanted, log.messageCount() - firstIndex);
 
     // The chart's rows are those the viewer's unfiltered list gives it: every message, or with

@@ -26,7 +26,7 @@ void forEachFlowMessage(
             throw FlowWorkStopped{};
         }
         const std::size_t number = stretch.source.messageAt(chartRow);
-        stretch.log.row(number, row);
+        stretch.log.row(MessageNumber(number), row);
         parseFlowMessage(row, message);
         visit(chartRow, number, message);
     }

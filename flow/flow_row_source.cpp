@@ -48,10 +48,10 @@ std::vector<std::size_t> layer3Messages(const LogIndex& log, const FlowRowSource
     const std::size_t count = source.rowCount();
     if (count == log.messageCount()) {
         // Every message: the rows are read in large sequential blocks.
-        log.forEachRow(0, [&](std::size_t i, const SummaryRow& row) {
+        log.forEachRow(MessageNumber(0), [&](MessageNumber i, const SummaryRow& row) {
             parseFlowMessage(row, message);
             if (message.layer3) {
-                kept.push_back(i);
+                kept.push_back(i.value);
             }
             return true;
         });
@@ -60,7 +60,7 @@ std::vector<std::size_t> layer3Messages(const LogIndex& log, const FlowRowSource
     SummaryRow row;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t number = source.messageAt(i);
-        log.row(number, row);
+        log.row(MessageNumber(number), row);
         parseFlowMessage(row, message);
         if (message.layer3) {
             kept.push_back(number);

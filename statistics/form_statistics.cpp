@@ -82,7 +82,7 @@ std::uint64_t sliceWidthFor(std::uint64_t milliseconds) {
 
 std::optional<std::uint32_t> timeOfMessage(const veltrace::LogIndex& log, std::size_t message) {
     veltrace::SummaryFields fields;
-    const std::string line = log.summaryLine(message);
+    const std::string line = log.summaryLine(veltrace::MessageNumber(message));
     veltrace::takeSummaryFields(line, fields);
     return veltrace::timeOfDay(veltrace::textTrim(fields[veltrace::RowField::Time]));
 }

@@ -51,9 +51,9 @@ void StatisticsCounting::step() {
     if (next_ < total) {
         unsigned sinceLook = 0;
         try {
-            log->forEachSummaryLine(rows_->messageAt(next_),
-                                    [&](std::size_t message, std::string_view summary) {
-                                        if (message == rows_->messageAt(next_)) {
+            log->forEachSummaryLine(veltrace::MessageNumber(rows_->messageAt(next_)),
+                                    [&](veltrace::MessageNumber message, std::string_view summary) {
+                                        if (message.value == rows_->messageAt(next_)) {
                                             counter_->add(summary);
                                             hierarchy_->add(summary);
                                             ++next_;

@@ -17,7 +17,7 @@ public:
         while (begin < end) {
             const std::size_t size =
                 static_cast<std::size_t>(std::min<std::uint64_t>(end - begin, kSearchBlockBytes));
-            log_.readRange(begin, buffer_.reserve(size), size);
+            log_.readRange(ByteOffset(begin), buffer_.reserve(size), size);
             buffer_.added(size);
             begin += size;
             done_ += size;
@@ -55,11 +55,9 @@ private:
 void writeLogSubset(const LogIndex& log, std::span<const std::uint32_t> messages,
                     const ByteSink& sink, const SearchProgress& progress) {
     const std::size_t count = log.messageCount();
-    auto begin = [&](std::size_t i) { return log.markerOffset(i); };
-    auto end = [&](std::size_t i) {
-        return i + 1 < count ? log.markerOffset(i + 1) : log.textEnd();
-    };
-    const std::uint64_t headerEnd = count > 0 ? begin(0) : log.textEnd();
+    auto begin = [&](std::size_t i) { return log.markerOffset(MessageNumber(i)).value; };
+    auto end = [&](std::size_t i) { return log.messageEnd(MessageNumber(i)).value; };
+    const std::uint64_t headerEnd = count > 0 ? begin(0) : log.textEnd().value;
     std::uint64_t total = headerEnd;
     for (const std::uint32_t i : messages) {
         if (i >= count) {
@@ -81,7 +79,7 @@ void writeLogSubset(const LogIndex& log, std::span<const std::uint32_t> messages
         copy.copy(begin(first), end(last));
         if (last + 1 == count && k < messages.size()) {
             char lastByte = 0;
-            log.readRange(end(last) - 1, &lastByte, 1);
+            log.readRange(ByteOffset(end(last) - 1), &lastByte, 1);
             if (lastByte != '\n') {
                 copy.append("\n");
             }

@@ -31,16 +31,17 @@ void forEachSummaryLineOf(const LogIndex& log, std::span<const std::uint32_t> me
         if (!messages.empty() && messages.back() >= log.messageCount()) {
             throw std::out_of_range("no such message");
         }
-        log.forEachSummaryLine(messages.empty() ? log.messageCount() : messages.front(),
-                               [&](std::size_t i, std::string_view summary) {
-                                   while (k < messages.size() && messages[k] == i) {
-                                       take(i, summary);
-                                   }
-                                   return k < messages.size();
-                               });
+        log.forEachSummaryLine(
+            MessageNumber(messages.empty() ? log.messageCount() : messages.front()),
+            [&](MessageNumber i, std::string_view summary) {
+                while (k < messages.size() && messages[k] == i.value) {
+                    take(i.value, summary);
+                }
+                return k < messages.size();
+            });
     } else {
         for (const std::uint32_t i : messages) {
-            take(i, log.summaryLine(i));
+            take(i, log.summaryLine(MessageNumber(i)));
         }
     }
     if (progress && !pace.report()) {

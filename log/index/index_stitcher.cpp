@@ -17,7 +17,7 @@ void IndexStitcher::summaryFound(std::size_t message, std::uint64_t start, std::
     if (onRow_) {
         readLine_(start, start + length, straddling_);
         buildSummaryRow(straddling_, row_);
-        onRow_(message, row_);
+        onRow_(MessageNumber(message), row_);
     }
 }
 
@@ -70,7 +70,7 @@ void IndexStitcher::stitch(const BlockMarkers& block) {
         messages_.push_back(
             {linesBefore_ + marker.linesBefore, marker.markerOffset, marker.summaryStart, length});
         if (onRow_) {
-            onRow_(message, block.rows[row++]);
+            onRow_(MessageNumber(message), block.rows[row++]);
         }
     }
 

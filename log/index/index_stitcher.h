@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "log/index/message_store.h"
+#include "log/index/positions.h"
 #include "log/row/summary_row.h"
 #include "log/scan/block_scan.h"
 
@@ -17,7 +18,7 @@ namespace veltrace {
 class IndexStitcher {
 public:
     // Called with every message's row, in list order.
-    using RowSink = std::function<void(std::size_t, const SummaryRow&)>;
+    using RowSink = std::function<void(MessageNumber, const SummaryRow&)>;
     // Reads the summary line [start, end) of a message whose marker lies in an earlier block.
     using ReadLine = std::function<void(std::uint64_t start, std::uint64_t end, std::string& into)>;
 

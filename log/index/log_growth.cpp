@@ -158,7 +158,7 @@ std::uint64_t LogIndex::lastCompleteLineEnd(std::uint64_t from, std::uint64_t si
     return 0;  // no line end after from
 }
 
-std::size_t LogIndex::extend(const Progress& progress) {
+MessageNumber LogIndex::extend(const Progress& progress) {
     struct stat info {};
     if (::fstat(file_.get(), &info) != 0) {
         failChanged();
@@ -168,7 +168,7 @@ std::size_t LogIndex::extend(const Progress& progress) {
         seenSize_ = info.st_size;
         seenMtime_ = info.st_mtim;
         seenSettled_ = false;
-        return before;
+        return MessageNumber(before);
     }
     const auto size = static_cast<std::uint64_t>(info.st_size);
     // Bytes already searched for a line end are not searched again while a long line is written.
@@ -178,7 +178,7 @@ std::size_t LogIndex::extend(const Progress& progress) {
         seenSize_ = info.st_size;
         seenMtime_ = info.st_mtim;
         seenSettled_ = false;
-        return before;  // the new line is not complete yet
+        return MessageNumber(before);  // the new line is not complete yet
     }
     // Scanned again from the last message on: its end, and a summary line that was not complete,
     // may lie in the new bytes. Going back further only while an earlier summary line reaches
@@ -205,7 +205,7 @@ std::size_t LogIndex::extend(const Progress& progress) {
     }
     takeScan(scanned, end);
     indexedUpTo(end, std::move(print), info);
-    return first;
+    return MessageNumber(first);
 }
 
 }  // namespace veltrace

@@ -137,50 +137,50 @@ void LogIndex::failChanged() const {
         formatText("The file %s has changed since it was opened; open it again.", path_));
 }
 
-void LogIndex::readRange(std::uint64_t offset, char* into, std::size_t size) const {
-    if (readAt(file_.get(), into, size, offset) != static_cast<ssize_t>(size)) {
+void LogIndex::readRange(ByteOffset offset, char* into, std::size_t size) const {
+    if (readAt(file_.get(), into, size, offset.value) != static_cast<ssize_t>(size)) {
         failChanged();
     }
 }
 
-void LogIndex::row(std::size_t i, SummaryRow& out) const {
+void LogIndex::row(MessageNumber i, SummaryRow& out) const {
     buildSummaryRow(summaryLine(i), out);
 }
 
-std::string LogIndex::summaryLine(std::size_t i) const {
-    if (i >= messages_.size()) {
+std::string LogIndex::summaryLine(MessageNumber i) const {
+    if (i.value >= messages_.size()) {
         throw std::out_of_range("no such message");
     }
-    const MessageRecord message = messages_[i];
+    const MessageRecord message = messages_[i.value];
     checkUnchanged();
     std::string summary(message.summaryLength, '\0');
-    readRange(message.summaryOffset, summary.data(), summary.size());
+    readRange(ByteOffset(message.summaryOffset), summary.data(), summary.size());
     return summary;
 }
 
-std::string LogIndex::rowText(std::size_t i) const {
+std::string LogIndex::rowText(MessageNumber i) const {
     SummaryRow row;
     this->row(i, row);
     return std::string(row.begin(), row.end());
 }
 
-void LogIndex::forEachRow(std::size_t first,
-                          const std::function<bool(std::size_t, const SummaryRow&)>& onRow) const {
+void LogIndex::forEachRow(
+    MessageNumber first, const std::function<bool(MessageNumber, const SummaryRow&)>& onRow) const {
     SummaryRow row;
-    forEachSummaryLine(first, [&](std::size_t i, std::string_view summary) {
+    forEachSummaryLine(first, [&](MessageNumber i, std::string_view summary) {
         buildSummaryRow(summary, row);
         return onRow(i, row);
     });
 }
 
 void LogIndex::forEachSummaryLine(
-    std::size_t first, const std::function<bool(std::size_t, std::string_view)>& onLine) const {
-    if (first >= messages_.size()) {
+    MessageNumber first, const std::function<bool(MessageNumber, std::string_view)>& onLine) const {
+    if (first.value >= messages_.size()) {
         return;
     }
     checkUnchanged();
     AlignedReadBuffer block;
-    std::size_t i = first;
+    std::size_t i = first.value;
     while (i < messages_.size()) {
         // One read covers the summary lines of as many following messages as fit in a block.
         const std::uint64_t blockStart = messages_[i].summaryOffset;
@@ -194,25 +194,25 @@ void LogIndex::forEachSummaryLine(
         }
         const auto size = static_cast<std::size_t>(endOf(last) - blockStart);
         char* const bytes = block.place(blockStart, size);
-        readRange(blockStart, bytes, size);
+        readRange(ByteOffset(blockStart), bytes, size);
         for (; i <= last; ++i) {
             const MessageRecord record = messages_[i];
             const std::string_view summary(bytes + (record.summaryOffset - blockStart),
                                            record.summaryLength);
-            if (!onLine(i, summary)) {
+            if (!onLine(MessageNumber(i), summary)) {
                 return;
             }
         }
     }
 }
 
-MessageContent LogIndex::readMessage(std::size_t i) const {
-    if (i >= messages_.size()) {
+MessageContent LogIndex::readMessage(MessageNumber i) const {
+    if (i.value >= messages_.size()) {
         throw std::out_of_range("no such message");
     }
-    const MessageRecord message = messages_[i];
+    const MessageRecord message = messages_[i.value];
     checkUnchanged();
-    const std::uint64_t end = i + 1 < messages_.size() ? messages_.markerOffset(i + 1) : textEnd_;
+    const std::uint64_t end = messageEnd(i).value;
     // Read in pieces, so that a line of many megabytes never needs as much memory.
     CutLineSplitter splitter;
     const auto pieceSize = static_cast<std::size_t>(
@@ -221,13 +221,13 @@ MessageContent LogIndex::readMessage(std::size_t i) const {
     for (std::uint64_t at = message.markerOffset; at < end; at += pieceSize) {
         const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, end - at));
         char* const bytes = piece.place(at, size);
-        readRange(at, bytes, size);
+        readRange(ByteOffset(at), bytes, size);
         splitter.add(std::string_view(bytes, size));
     }
     splitter.finish();
 
     const auto& lines = splitter.lines();
-    const std::uint64_t expectedLines = msgIndexEntry(i + 1) - message.markerLine;
+    const std::uint64_t expectedLines = msgIndexEntry(i + 1).value - message.markerLine;
     if (lines.size() != expectedLines ||
         !isMarkerLine(
             std::string_view(splitter.kept().data() + lines.front().keptAt, lines.front().keptSize),

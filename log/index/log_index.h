@@ -12,6 +12,7 @@
 #include "common/error.h"
 #include "common/unique_fd.h"
 #include "log/index/message_store.h"
+#include "log/index/positions.h"
 #include "log/row/summary_row.h"
 #include "log/scan/block_pipeline.h"
 #include "log/scan/block_scan.h"
@@ -88,7 +89,7 @@ public:
     LogIndex& operator=(LogIndex&&) = default;
 
     // Called with every message's row, in list order.
-    using RowSink = std::function<void(std::size_t, const SummaryRow&)>;
+    using RowSink = std::function<void(MessageNumber, const SummaryRow&)>;
 
     // Reads and indexes the log at path. Fails with the file-open error naming path (a folder
     // included) or with LoadCancelled; either way nothing else changes. With onRow, the rows
@@ -111,40 +112,51 @@ public:
 
     // Entry i of the message index: the marker line of message i, and for i == messageCount()
     // the end sentinel, the line count.
-    std::uint64_t msgIndexEntry(std::size_t i) const {
-        return i < messages_.size() ? messages_.markerLine(i) : lineCount_;
+    LineNumber msgIndexEntry(MessageNumber i) const {
+        return LineNumber(i.value < messages_.size() ? messages_.markerLine(i.value) : lineCount_);
+    }
+    // Whether message i has a summary line: the line two below its marker is in the log.
+    bool hasSummaryLine(MessageNumber i) const {
+        return messages_.markerLine(i.value) + 2 < lineCount_;
     }
 
-    MessageRecord record(std::size_t i) const { return messages_[i]; }
+    MessageRecord record(MessageNumber i) const { return messages_[i.value]; }
 
     // Offset where the text ends: its first NUL, or the end of the file as it was opened.
-    std::uint64_t textEnd() const { return textEnd_; }
+    ByteOffset textEnd() const { return ByteOffset(textEnd_); }
 
     // Byte offset of the marker line of message i.
-    std::uint64_t markerOffset(std::size_t i) const { return messages_.markerOffset(i); }
+    ByteOffset markerOffset(MessageNumber i) const {
+        return ByteOffset(messages_.markerOffset(i.value));
+    }
+    // Where message i ends: at the next marker line, or at the text's end.
+    ByteOffset messageEnd(MessageNumber i) const {
+        return i.value + 1 < messages_.size() ? markerOffset(i + 1) : textEnd();
+    }
 
     // The summary line of message i as it stands in the file (empty when it has none).
-    std::string summaryLine(std::size_t i) const;
+    std::string summaryLine(MessageNumber i) const;
 
     // Reads exactly [offset, offset + size) of the file or fails with FileChanged.
-    void readRange(std::uint64_t offset, char* into, std::size_t size) const;
+    void readRange(ByteOffset offset, char* into, std::size_t size) const;
 
     // The summary row of message i, built from its summary line read back from the file.
-    void row(std::size_t i, SummaryRow& out) const;
-    std::string rowText(std::size_t i) const;
+    void row(MessageNumber i, SummaryRow& out) const;
+    std::string rowText(MessageNumber i) const;
 
     // Calls onRow(i, row) for every message from first on, in order, reading the summary lines
     // in large sequential blocks; onRow returns false to stop.
-    void forEachRow(std::size_t first,
-                    const std::function<bool(std::size_t, const SummaryRow&)>& onRow) const;
+    void forEachRow(MessageNumber first,
+                    const std::function<bool(MessageNumber, const SummaryRow&)>& onRow) const;
     // The same with each message's summary line as it stands in the file (empty when it has
     // none); the line is valid during the call only.
-    void forEachSummaryLine(std::size_t first,
-                            const std::function<bool(std::size_t, std::string_view)>& onLine) const;
+    void forEachSummaryLine(
+        MessageNumber first,
+        const std::function<bool(MessageNumber, std::string_view)>& onLine) const;
 
     // The content lines of message i. Fails with FileChanged when the indexed bytes have changed
     // since they were indexed (bytes appended after them do not count).
-    MessageContent readMessage(std::size_t i) const;
+    MessageContent readMessage(MessageNumber i) const;
 
     // What became of the log's file since it was indexed, found cheaply (a stat of the open file
     // and of its path, a read of the last indexed bytes, and of sampled indexed bytes while the
@@ -164,7 +176,7 @@ public:
     // read again. Returns the first message whose row or content may differ from before: the
     // previous message count when only new messages came. The new part is built before it is
     // put in: a failure or a cancel through progress leaves the index as it was.
-    std::size_t extend(const Progress& progress = {});
+    MessageNumber extend(const Progress& progress = {});
 
 private:
     // Where a scan found the text to end.

@@ -24,7 +24,7 @@ std::uint64_t fnv1a(std::string_view bytes) {
 
 std::uint64_t prefixHash(const LogIndex& log, std::uint64_t length) {
     std::string bytes(static_cast<std::size_t>(length), '\0');
-    log.readRange(0, bytes.data(), bytes.size());
+    log.readRange(ByteOffset(0), bytes.data(), bytes.size());
     return fnv1a(bytes);
 }
 
@@ -72,7 +72,8 @@ void MarkSet::keepValid(std::vector<Mark> marks, const LogIndex& log) {
     const std::size_t count = log.messageCount();
     for (const Mark& mark : marks) {
         std::optional<std::size_t> message;
-        if (mark.message < count && log.markerOffset(mark.message) == mark.offset) {
+        if (mark.message < count &&
+            log.markerOffset(MessageNumber(mark.message)).value == mark.offset) {
             message = mark.message;
         } else {
             // Marker lines ascend through the file: the one at the offset is found by halving.
@@ -80,13 +81,13 @@ void MarkSet::keepValid(std::vector<Mark> marks, const LogIndex& log) {
             std::size_t high = count;
             while (low < high) {
                 const std::size_t middle = low + (high - low) / 2;
-                if (log.markerOffset(middle) < mark.offset) {
+                if (log.markerOffset(MessageNumber(middle)).value < mark.offset) {
                     low = middle + 1;
                 } else {
                     high = middle;
                 }
             }
-            if (low < count && log.markerOffset(low) == mark.offset) {
+            if (low < count && log.markerOffset(MessageNumber(low)).value == mark.offset) {
                 message = low;
             }
         }
@@ -126,14 +127,15 @@ std::optional<MarkStep> MarkSet::step(std::size_t from, bool down,
 KeptMarks keptMarksKey(const LogIndex& log) {
     KeptMarks key;
     key.path = log.path();
-    const std::uint64_t firstEnd = log.messageCount() > 1 ? log.markerOffset(1) : log.textEnd();
+    const std::uint64_t firstEnd =
+        log.messageCount() > 0 ? log.messageEnd(MessageNumber(0)).value : log.textEnd().value;
     key.prefixLength = std::min(firstEnd, kLongestPrefix);
     key.prefixHash = prefixHash(log, key.prefixLength);
     return key;
 }
 
 bool marksBelongTo(const KeptMarks& kept, const LogIndex& log) {
-    return kept.path == log.path() && kept.prefixLength <= log.textEnd() &&
+    return kept.path == log.path() && kept.prefixLength <= log.textEnd().value &&
            prefixHash(log, kept.prefixLength) == kept.prefixHash;
 }
 

@@ -39,7 +39,7 @@ PaneTexts splitIntoPanes(std::span<const std::string_view> contentLines,
     return panes;
 }
 
-PaneTexts readMsgContent(const LogIndex& log, std::size_t i, MessageContent& content) {
+PaneTexts readMsgContent(const LogIndex& log, MessageNumber i, MessageContent& content) {
     content = log.readMessage(i);
     return splitIntoPanes(content.lines(), [&](std::size_t k) { return content.opensLayer(k); });
 }

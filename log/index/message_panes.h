@@ -29,6 +29,6 @@ PaneTexts splitIntoPanes(std::span<const std::string_view> contentLines,
 
 // The pane texts of message i of the log; the views point into content, which receives the
 // message's lines.
-PaneTexts readMsgContent(const LogIndex& log, std::size_t i, MessageContent& content);
+PaneTexts readMsgContent(const LogIndex& log, MessageNumber i, MessageContent& content);
 
 }  // namespace veltrace

@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 
 namespace veltrace {
 
@@ -21,6 +22,18 @@ struct MessageNumber {
     }
     constexpr std::uint64_t shown() const { return std::uint64_t{value} + 1; }
     auto operator<=>(const MessageNumber&) const = default;
+
+    // The message count messages further on, and how many messages lie between two.
+    friend constexpr MessageNumber operator+(MessageNumber message, std::size_t count) {
+        return MessageNumber(message.value + count);
+    }
+    friend constexpr std::size_t operator-(MessageNumber later, MessageNumber earlier) {
+        return later.value - earlier.value;
+    }
+    constexpr MessageNumber& operator++() {
+        ++value;
+        return *this;
+    }
 };
 
 // A row of a list that may show only some messages (a filtered list), counted from 0.
@@ -39,6 +52,13 @@ struct LineNumber {
     constexpr LineNumber() = default;
     constexpr explicit LineNumber(std::uint64_t line) : value(line) {}
     auto operator<=>(const LineNumber&) const = default;
+
+    friend constexpr LineNumber operator+(LineNumber line, std::uint64_t count) {
+        return LineNumber(line.value + count);
+    }
+    friend constexpr std::uint64_t operator-(LineNumber later, LineNumber earlier) {
+        return later.value - earlier.value;
+    }
 };
 
 // A byte's distance from the start of a file.
@@ -48,6 +68,19 @@ struct ByteOffset {
     constexpr ByteOffset() = default;
     constexpr explicit ByteOffset(std::uint64_t offset) : value(offset) {}
     auto operator<=>(const ByteOffset&) const = default;
+
+    friend constexpr ByteOffset operator+(ByteOffset offset, std::uint64_t bytes) {
+        return ByteOffset(offset.value + bytes);
+    }
+    friend constexpr std::uint64_t operator-(ByteOffset later, ByteOffset earlier) {
+        return later.value - earlier.value;
+    }
 };
+
+// So that a failing comparison in a test reads as "message 3 (shown as 4)", not as bytes.
+void PrintTo(MessageNumber message, std::ostream* out);
+void PrintTo(ListRow row, std::ostream* out);
+void PrintTo(LineNumber line, std::ostream* out);
+void PrintTo(ByteOffset offset, std::ostream* out);
 
 }  // namespace veltrace

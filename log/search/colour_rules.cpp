@@ -86,17 +86,17 @@ std::uint32_t RowColouring::workOut(const LogIndex& log, std::size_t message) {
         bool holds = false;
         if (rule.text) {
             if (!bytesRead) {
-                readMessageBytes(log, message, bytes_);
+                readMessageBytes(log, MessageNumber(message), bytes_);
                 bytesRead = true;
             }
-            holds = rule.query->holdsForMessage(log, message,
+            holds = rule.query->holdsForMessage(log, MessageNumber(message),
                                                 std::string_view(bytes_.data(), bytes_.size()));
         } else {
             if (!summaryRead) {
-                summary = log.summaryLine(message);
+                summary = log.summaryLine(MessageNumber(message));
                 summaryRead = true;
             }
-            holds = rule.query->holdsForRow(log, message, summary);
+            holds = rule.query->holdsForRow(log, MessageNumber(message), summary);
         }
         if (holds) {
             return kColoured | rule.colour;

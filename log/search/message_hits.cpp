@@ -26,11 +26,10 @@ void addLineHits(const TextMatcher& matcher, std::string_view text, std::size_t 
 }
 
 // The whole lines of message i, read back from the file, for the lines that the panes show cut.
-std::vector<std::string_view> wholeLines(const LogIndex& log, std::size_t i,
+std::vector<std::string_view> wholeLines(const LogIndex& log, MessageNumber i,
                                          std::vector<char>& bytes) {
-    const std::uint64_t begin = log.markerOffset(i);
-    const std::uint64_t end = i + 1 < log.messageCount() ? log.markerOffset(i + 1) : log.textEnd();
-    bytes.resize(static_cast<std::size_t>(end - begin));
+    const ByteOffset begin = log.markerOffset(i);
+    bytes.resize(static_cast<std::size_t>(log.messageEnd(i) - begin));
     log.readRange(begin, bytes.data(), bytes.size());
     return splitLineViews(std::string_view(bytes.data(), bytes.size()));
 }
@@ -38,7 +37,7 @@ std::vector<std::string_view> wholeLines(const LogIndex& log, std::size_t i,
 }  // namespace
 
 std::vector<MessageHit> hitsInMessage(const LogIndex& log, const TextMatcher& matcher,
-                                      std::size_t i, SearchPace* pace) {
+                                      MessageNumber i, SearchPace* pace) {
     std::vector<MessageHit> hits;
     if (summaryLineMatches(log, matcher, i)) {
         hits.push_back({HitPlace::Summary, 0, 0, 0});

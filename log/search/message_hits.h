@@ -28,6 +28,6 @@ struct MessageHit {
 // search matches it. pace is asked before each line; a line on which an expression needs more
 // work than allowed fails with MatchLimitExceeded, naming the line.
 std::vector<MessageHit> hitsInMessage(const LogIndex& log, const TextMatcher& matcher,
-                                      std::size_t i, SearchPace* pace = nullptr);
+                                      MessageNumber i, SearchPace* pace = nullptr);
 
 }  // namespace veltrace

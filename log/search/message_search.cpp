@@ -30,7 +30,7 @@ LineBounds lineEndFrom(const char* p, const char* limit) {
 }
 
 bool lineMatches(const TextMatcher& matcher, std::string_view line, SearchPace* pace,
-                 std::uint64_t lineNumber, std::size_t message) {
+                 LineNumber lineNumber, MessageNumber message) {
     try {
         return matcher.findInLine(line, 0, pace).has_value();
     } catch (const MatchLimitExceeded& error) {
@@ -40,24 +40,24 @@ bool lineMatches(const TextMatcher& matcher, std::string_view line, SearchPace* 
 
 }  // namespace
 
-MatchLimitExceeded lineNeedsTooMuchWork(const MatchLimitExceeded& error, std::uint64_t line,
-                                        std::size_t message) {
-    return MatchLimitExceeded("The regular expression failed on line " + std::to_string(line + 1) +
-                              " of the log (message " + std::to_string(message + 1) +
-                              "): " + error.what());
+MatchLimitExceeded lineNeedsTooMuchWork(const MatchLimitExceeded& error, LineNumber line,
+                                        MessageNumber message) {
+    return MatchLimitExceeded("The regular expression failed on line " +
+                              std::to_string(line.value + 1) + " of the log (message " +
+                              std::to_string(message.shown()) + "): " + error.what());
 }
 
-bool MessageSweep::search(const LogIndex& log, const char* bytes, std::uint64_t offset,
-                          std::size_t size, std::size_t first, std::size_t last,
+bool MessageSweep::search(const LogIndex& log, const char* bytes, ByteOffset offset,
+                          std::size_t size, MessageNumber first, MessageNumber last,
                           const MatchSink& sink, SearchPace* pace) {
     if (first >= last) {
         return true;
     }
     const char* const limit = bytes + size;
-    auto startOf = [&](std::size_t m) {
+    auto startOf = [&](MessageNumber m) {
         return static_cast<std::size_t>(log.markerOffset(m) - offset);
     };
-    auto beginWalk = [&](std::size_t m) {
+    auto beginWalk = [&](MessageNumber m) {
         return Walk{m, log.msgIndexEntry(m + 1) - log.msgIndexEntry(m), startOf(m), 0, false, -1};
     };
     auto isContent = [](const Walk& walk, std::uint64_t line) {
@@ -72,7 +72,7 @@ bool MessageSweep::search(const LogIndex& log, const char* bytes, std::uint64_t 
         }
         const auto at = static_cast<std::size_t>(candidate - bytes);
         if (walk.message + 1 < last && startOf(walk.message + 1) <= at) {
-            std::size_t m = walk.message + 1;
+            MessageNumber m = walk.message + 1;
             while (m + 1 < last && startOf(m + 1) <= at) {
                 ++m;
             }
@@ -96,15 +96,16 @@ bool MessageSweep::search(const LogIndex& log, const char* bytes, std::uint64_t 
         const std::size_t afterLine = static_cast<std::size_t>(line.next - bytes);
 
         // Whose searched text the line belongs to, if anyone's.
-        std::optional<std::size_t> owner;
-        const std::uint64_t lineNumber = log.msgIndexEntry(walk.message) + walk.line;
+        std::optional<MessageNumber> owner;
+        const LineNumber lineNumber = log.msgIndexEntry(walk.message) + walk.line;
         if (walk.line == 2) {
             owner = walk.message;
         } else if (walk.line < 2) {
             // The summary line of a message with fewer than three lines of its own.
-            for (std::size_t back = 1; back <= 2 && back <= walk.message; ++back) {
-                if (log.msgIndexEntry(walk.message - back) + 2 == lineNumber) {
-                    owner = walk.message - back;
+            for (std::size_t back = 1; back <= 2 && back <= walk.message.value; ++back) {
+                const MessageNumber before(walk.message.value - back);
+                if (log.msgIndexEntry(before) + 2 == lineNumber) {
+                    owner = before;
                 }
             }
         } else if (isContent(walk, walk.line)) {
@@ -157,28 +158,28 @@ void LoadSearch::block(const LogIndex& loaded, std::size_t messagesKnown, const 
     if (ended_) {
         return;
     }
-    auto report = [this](std::size_t message) {
+    auto report = [this](MessageNumber message) {
         if (!sink_(message)) {
             ended_ = true;
         }
         return !ended_;
     };
-    auto carriedFrom = [&](std::size_t message) {
-        return static_cast<std::size_t>(loaded.markerOffset(message) - carryOffset_);
+    auto carriedFrom = [&](MessageNumber message) {
+        return static_cast<std::size_t>(loaded.markerOffset(message).value - carryOffset_);
     };
     // Messages that start in the carried bytes and have ended by now.
-    std::size_t startedBefore = next_;
-    while (startedBefore < count && loaded.markerOffset(startedBefore) < offset) {
+    MessageNumber startedBefore = next_;
+    while (startedBefore.value < count && loaded.markerOffset(startedBefore).value < offset) {
         ++startedBefore;
     }
-    if (const std::size_t stop = std::min(startedBefore, count - (count > 0 ? 1 : 0));
+    if (const MessageNumber stop(std::min(startedBefore.value, count - (count > 0 ? 1 : 0)));
         stop > next_) {
-        const std::uint64_t end = loaded.markerOffset(stop);
+        const std::uint64_t end = loaded.markerOffset(stop).value;
         if (end > offset) {
             carry_.insert(carry_.end(), bytes, bytes + (end - offset));
         }
         const std::size_t from = carriedFrom(next_);
-        sweep_.search(loaded, carry_.data() + from, carryOffset_ + from,
+        sweep_.search(loaded, carry_.data() + from, ByteOffset(carryOffset_ + from),
                       static_cast<std::size_t>(end - carryOffset_) - from, next_, stop, report);
         next_ = stop;
         if (end >= offset) {
@@ -188,22 +189,24 @@ void LoadSearch::block(const LogIndex& loaded, std::size_t messagesKnown, const 
     if (ended_) {
         return;
     }
-    if (next_ < count && loaded.markerOffset(next_) < offset) {
+    if (next_.value < count && loaded.markerOffset(next_).value < offset) {
         // The carried message goes on through this block.
         carry_.insert(carry_.end(), bytes, bytes + size);
         return;
     }
-    if (next_ + 1 < count) {
-        const auto from = static_cast<std::size_t>(loaded.markerOffset(next_) - offset);
-        const auto to = static_cast<std::size_t>(loaded.markerOffset(count - 1) - offset);
-        sweep_.search(loaded, bytes + from, offset + from, to - from, next_, count - 1, report);
-        next_ = count - 1;
+    if (next_.value + 1 < count) {
+        const MessageNumber last(count - 1);
+        const auto from = static_cast<std::size_t>(loaded.markerOffset(next_).value - offset);
+        const auto to = static_cast<std::size_t>(loaded.markerOffset(last).value - offset);
+        sweep_.search(loaded, bytes + from, ByteOffset(offset + from), to - from, next_, last,
+                      report);
+        next_ = last;
     }
     // Carried on: the message not ended yet, or the block's last bytes, where the marker line of
     // a message found in the next block may start.
     std::size_t keepFrom = size - std::min<std::size_t>(size, kKeptBytes);
-    if (next_ < count) {
-        keepFrom = static_cast<std::size_t>(loaded.markerOffset(next_) - offset);
+    if (next_.value < count) {
+        keepFrom = static_cast<std::size_t>(loaded.markerOffset(next_).value - offset);
     }
     carry_.assign(bytes + keepFrom, bytes + size);
     carryOffset_ = offset + keepFrom;
@@ -211,16 +214,16 @@ void LoadSearch::block(const LogIndex& loaded, std::size_t messagesKnown, const 
 
 void LoadSearch::finish(const LogIndex& log) {
     const std::size_t count = log.messageCount();
-    if (ended_ || next_ >= count) {
+    if (ended_ || next_.value >= count) {
         return;
     }
-    const auto from = static_cast<std::size_t>(log.markerOffset(next_) - carryOffset_);
+    const auto from = static_cast<std::size_t>(log.markerOffset(next_).value - carryOffset_);
     const auto end = static_cast<std::size_t>(
-        std::min<std::uint64_t>(carryOffset_ + carry_.size(), log.textEnd()) - carryOffset_);
-    sweep_.search(log, carry_.data() + from, carryOffset_ + from, end - from, next_, count,
-                  [this](std::size_t message) { return sink_(message); });
+        std::min<std::uint64_t>(carryOffset_ + carry_.size(), log.textEnd().value) - carryOffset_);
+    sweep_.search(log, carry_.data() + from, ByteOffset(carryOffset_ + from), end - from, next_,
+                  MessageNumber(count), [this](MessageNumber message) { return sink_(message); });
     carry_ = {};
-    next_ = count;
+    next_ = MessageNumber(count);
 }
 
 namespace {
@@ -231,20 +234,23 @@ class BlockSearch {
 public:
     BlockSearch(const LogIndex& log, const TextMatcher& matcher, const SearchProgress& progress,
                 std::uint64_t blockBytes)
-        : log_(log), sweep_(matcher), pace_(progress, log.textEnd()), blockBytes_(blockBytes) {}
+        : log_(log),
+          sweep_(matcher),
+          pace_(progress, log.textEnd().value),
+          blockBytes_(blockBytes) {}
 
-    bool search(std::size_t from, std::size_t to, const MatchSink& sink) {
-        const std::size_t count = log_.messageCount();
-        for (std::size_t a = from; a < to;) {
-            const std::size_t b = blockEndFrom(a, to);
+    bool search(MessageNumber from, MessageNumber to, const MatchSink& sink) {
+        const MessageNumber count(log_.messageCount());
+        for (MessageNumber a = from; a < to;) {
+            const MessageNumber b = blockEndFrom(a, to);
             // A message with fewer than three lines has its summary line in one of the two
             // messages below it.
-            const std::size_t readTo = b == to ? std::min(to + 2, count) : b;
+            const MessageNumber readTo = b == to ? std::min(to + 2, count) : b;
             bool stopped = false;
             read(a, readTo);
             sweep_.search(
                 log_, bytes_, log_.markerOffset(a), size_, a, readTo,
-                [&](std::size_t message) {
+                [&](MessageNumber message) {
                     if (message < from) {
                         return true;
                     }
@@ -264,12 +270,12 @@ public:
     }
 
     // The last matching message in [from, to), searched block by block from the end.
-    std::optional<std::size_t> lastMatch(std::size_t from, std::size_t to,
-                                         const std::function<bool(std::size_t)>& shown) {
-        for (std::size_t b = to; b > from;) {
-            const std::size_t a = blockStartBefore(b, from);
-            std::optional<std::size_t> last;
-            search(a, b, [&](std::size_t message) {
+    std::optional<MessageNumber> lastMatch(MessageNumber from, MessageNumber to,
+                                           const std::function<bool(MessageNumber)>& shown) {
+        for (MessageNumber b = to; b > from;) {
+            const MessageNumber a = blockStartBefore(b, from);
+            std::optional<MessageNumber> last;
+            search(a, b, [&](MessageNumber message) {
                 if (!shown || shown(message)) {
                     last = message;
                 }
@@ -285,44 +291,44 @@ public:
 
 private:
     // The end of a block of whole messages from a: as many as fit, at least one.
-    std::size_t blockEndFrom(std::size_t a, std::size_t to) const {
-        const std::uint64_t start = log_.markerOffset(a);
-        std::size_t low = a + 1;
-        std::size_t high = to;
+    MessageNumber blockEndFrom(MessageNumber a, MessageNumber to) const {
+        const ByteOffset start = log_.markerOffset(a);
+        std::size_t low = a.value + 1;
+        std::size_t high = to.value;
         while (low < high) {
             const std::size_t mid = low + (high - low + 1) / 2;
-            if (messageStartOrEnd(mid) - start <= blockBytes_) {
+            if (messageStartOrEnd(MessageNumber(mid)) - start <= blockBytes_) {
                 low = mid;
             } else {
                 high = mid - 1;
             }
         }
-        return low;
+        return MessageNumber(low);
     }
 
-    std::size_t blockStartBefore(std::size_t b, std::size_t from) const {
-        const std::uint64_t stop = messageStartOrEnd(b);
-        std::size_t low = from;
-        std::size_t high = b - 1;
+    MessageNumber blockStartBefore(MessageNumber b, MessageNumber from) const {
+        const ByteOffset stop = messageStartOrEnd(b);
+        std::size_t low = from.value;
+        std::size_t high = b.value - 1;
         while (low < high) {
             const std::size_t mid = low + (high - low) / 2;
-            if (stop - log_.markerOffset(mid) <= blockBytes_) {
+            if (stop - log_.markerOffset(MessageNumber(mid)) <= blockBytes_) {
                 high = mid;
             } else {
                 low = mid + 1;
             }
         }
-        return low;
+        return MessageNumber(low);
     }
 
-    std::uint64_t messageStartOrEnd(std::size_t i) const {
-        return i < log_.messageCount() ? log_.markerOffset(i) : log_.textEnd();
+    ByteOffset messageStartOrEnd(MessageNumber i) const {
+        return i.value < log_.messageCount() ? log_.markerOffset(i) : log_.textEnd();
     }
 
-    void read(std::size_t a, std::size_t b) {
-        const std::uint64_t start = log_.markerOffset(a);
+    void read(MessageNumber a, MessageNumber b) {
+        const ByteOffset start = log_.markerOffset(a);
         size_ = static_cast<std::size_t>(messageStartOrEnd(b) - start);
-        char* const into = buffer_.place(start, size_);
+        char* const into = buffer_.place(start.value, size_);
         log_.readRange(start, into, size_);
         bytes_ = into;
         done_ += size_;
@@ -354,19 +360,19 @@ bool ProgressPace::goOn() {
 }
 
 std::optional<FoundMessage> findMessage(const LogIndex& log, const TextMatcher& matcher,
-                                        std::size_t start, bool down,
+                                        MessageNumber start, bool down,
                                         const SearchProgress& progress, std::uint64_t blockBytes,
-                                        const std::function<bool(std::size_t)>& shown) {
-    const std::size_t count = log.messageCount();
-    if (count == 0) {
+                                        const std::function<bool(MessageNumber)>& shown) {
+    const MessageNumber count(log.messageCount());
+    if (count.value == 0) {
         return std::nullopt;
     }
-    start = std::min(start, count - 1);
+    start = std::min(start, MessageNumber(count.value - 1));
     BlockSearch blocks(log, matcher, progress, blockBytes);
     if (down) {
         std::optional<FoundMessage> found;
         auto take = [&](bool wrapped) {
-            return [&found, &shown, wrapped](std::size_t message) {
+            return [&found, &shown, wrapped](MessageNumber message) {
                 if (shown && !shown(message)) {
                     return true;
                 }
@@ -375,12 +381,12 @@ std::optional<FoundMessage> findMessage(const LogIndex& log, const TextMatcher& 
             };
         };
         if (!blocks.search(start + 1, count, take(false)) ||
-            !blocks.search(0, start + 1, take(true))) {
+            !blocks.search(MessageNumber(0), start + 1, take(true))) {
             return found;
         }
         return std::nullopt;
     }
-    if (const auto before = blocks.lastMatch(0, start, shown)) {
+    if (const auto before = blocks.lastMatch(MessageNumber(0), start, shown)) {
         return FoundMessage{*before, false};
     }
     if (const auto after = blocks.lastMatch(start, count, shown)) {
@@ -392,28 +398,29 @@ std::optional<FoundMessage> findMessage(const LogIndex& log, const TextMatcher& 
 std::vector<std::uint32_t> filterMessages(const LogIndex& log, const TextMatcher& matcher,
                                           const SearchProgress& progress,
                                           std::uint64_t blockBytes) {
-    return filterMessagesFrom(log, matcher, 0, progress, blockBytes);
+    return filterMessagesFrom(log, matcher, MessageNumber(0), progress, blockBytes);
 }
 
 std::vector<std::uint32_t> filterMessagesFrom(const LogIndex& log, const TextMatcher& matcher,
-                                              std::size_t first, const SearchProgress& progress,
+                                              MessageNumber first, const SearchProgress& progress,
                                               std::uint64_t blockBytes) {
     std::vector<std::uint32_t> shown;
-    const std::size_t count = log.messageCount();
+    const MessageNumber count(log.messageCount());
     first = std::min(first, count);
     // Reserved pages cost nothing until written, so a filter that keeps every message never
     // holds more than 4 bytes for each.
     shown.reserve(count - first);
-    BlockSearch(log, matcher, progress, blockBytes).search(first, count, [&](std::size_t message) {
-        shown.push_back(static_cast<std::uint32_t>(message));
-        return true;
-    });
+    BlockSearch(log, matcher, progress, blockBytes)
+        .search(first, count, [&](MessageNumber message) {
+            shown.push_back(static_cast<std::uint32_t>(message.value));
+            return true;
+        });
     return shown;
 }
 
-bool summaryLineMatches(const LogIndex& log, const TextMatcher& matcher, std::size_t i) {
-    if (log.msgIndexEntry(i) + 2 >= log.lineCount()) {
-        return false;  // the marker stands on one of the last two lines: no summary line
+bool summaryLineMatches(const LogIndex& log, const TextMatcher& matcher, MessageNumber i) {
+    if (!log.hasSummaryLine(i)) {
+        return false;
     }
     try {
         return matcher.findInLine(log.summaryLine(i)).has_value();

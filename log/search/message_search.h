@@ -16,7 +16,7 @@
 namespace veltrace {
 
 // Called with a message that matches; returning false ends the search.
-using MatchSink = std::function<bool(std::size_t message)>;
+using MatchSink = std::function<bool(MessageNumber message)>;
 
 // Decides which messages match, over bytes of the log that hold whole messages. The searched
 // text of a message is its summary line (two below its marker line) and the lines its panes
@@ -35,14 +35,14 @@ public:
     // message once, in ascending order; a message whose summary line lies below the next marker
     // (it has fewer than three lines of its own) is reported from the bytes that hold that line,
     // so a report can name a message before first. Returns false once sink has ended the search.
-    bool search(const LogIndex& log, const char* bytes, std::uint64_t offset, std::size_t size,
-                std::size_t first, std::size_t last, const MatchSink& sink,
+    bool search(const LogIndex& log, const char* bytes, ByteOffset offset, std::size_t size,
+                MessageNumber first, MessageNumber last, const MatchSink& sink,
                 SearchPace* pace = nullptr);
 
 private:
     // Walks the lines of the message being searched, from its marker line down to a hit.
     struct Walk {
-        std::size_t message;
+        MessageNumber message;
         std::uint64_t lines;    // number of lines of the message
         std::size_t lineStart;  // start of line number `line` (in the bytes)
         std::uint64_t line;     // from 0 at the marker line
@@ -82,7 +82,7 @@ private:
 
     MessageSweep sweep_;
     MatchSink sink_;
-    std::size_t next_ = 0;     // the first message not searched yet
+    MessageNumber next_;       // the first message not searched yet
     std::vector<char> carry_;  // the bytes from the marker of next_ (or a few) to the block end
     std::uint64_t carryOffset_ = 0;
     bool ended_ = false;
@@ -120,7 +120,7 @@ private:
 };
 
 struct FoundMessage {
-    std::size_t message;
+    MessageNumber message;
     bool wrapped;  // the search went past one end of the log and on from the other
 };
 
@@ -130,10 +130,10 @@ struct FoundMessage {
 // Only messages for which shown is true count, when it is given. The file is read in blocks of
 // whole messages of about blockBytes.
 std::optional<FoundMessage> findMessage(const LogIndex& log, const TextMatcher& matcher,
-                                        std::size_t start, bool down,
+                                        MessageNumber start, bool down,
                                         const SearchProgress& progress = {},
                                         std::uint64_t blockBytes = kSearchBlockBytes,
-                                        const std::function<bool(std::size_t)>& shown = {});
+                                        const std::function<bool(MessageNumber)>& shown = {});
 
 // Every matching message in list order, 4 bytes each. Fails with SearchCancelled.
 std::vector<std::uint32_t> filterMessages(const LogIndex& log, const TextMatcher& matcher,
@@ -143,16 +143,16 @@ std::vector<std::uint32_t> filterMessages(const LogIndex& log, const TextMatcher
 // The matching messages from first on, in list order: what a filter adds for the messages that
 // came when the log grew. Fails with SearchCancelled.
 std::vector<std::uint32_t> filterMessagesFrom(const LogIndex& log, const TextMatcher& matcher,
-                                              std::size_t first,
+                                              MessageNumber first,
                                               const SearchProgress& progress = {},
                                               std::uint64_t blockBytes = kSearchBlockBytes);
 
 // Whether the summary line of message i matches.
-bool summaryLineMatches(const LogIndex& log, const TextMatcher& matcher, std::size_t i);
+bool summaryLineMatches(const LogIndex& log, const TextMatcher& matcher, MessageNumber i);
 
-// The error of a line (counted from 0 in the file) of message i on which an expression needs
-// more work than allowed, naming both as a person counts them, from 1.
-MatchLimitExceeded lineNeedsTooMuchWork(const MatchLimitExceeded& error, std::uint64_t line,
-                                        std::size_t message);
+// The error of a line of message i on which an expression needs more work than allowed, naming
+// both as a person counts them, from 1.
+MatchLimitExceeded lineNeedsTooMuchWork(const MatchLimitExceeded& error, LineNumber line,
+                                        MessageNumber message);
 
 }  // namespace veltrace

@@ -93,15 +93,15 @@ struct QueryEvaluator::Block {
     void at(std::size_t m, std::string_view summaryLine) {
         message = m;
         summary = summaryLine;
-        hasRow = log->msgIndexEntry(m) + 2 < log->lineCount();
+        hasRow = log->hasSummaryLine(MessageNumber(m));
         fieldsTaken = false;
     }
 
     // Makes message m of the block the message at hand.
     void enter(std::size_t m) {
         std::string_view line;
-        if (log->msgIndexEntry(m) + 2 < log->lineCount()) {
-            const MessageRecord record = log->record(m);
+        if (log->hasSummaryLine(MessageNumber(m))) {
+            const MessageRecord record = log->record(MessageNumber(m));
             line = text.substr(static_cast<std::size_t>(record.summaryOffset - offset),
                                record.summaryLength);
         }
@@ -115,10 +115,11 @@ namespace {
 // b, or further where one of the last two has fewer than three lines and its summary line lies
 // below the next markers.
 std::uint64_t bytesEndOf(const LogIndex& log, std::size_t a, std::size_t b) {
-    std::uint64_t end = b < log.messageCount() ? log.markerOffset(b) : log.textEnd();
+    std::uint64_t end =
+        b < log.messageCount() ? log.markerOffset(MessageNumber(b)).value : log.textEnd().value;
     for (std::size_t m = b - std::min<std::size_t>(b - a, 2); m < b; ++m) {
-        if (log.msgIndexEntry(m) + 2 < log.lineCount()) {
-            const MessageRecord record = log.record(m);
+        if (log.hasSummaryLine(MessageNumber(m))) {
+            const MessageRecord record = log.record(MessageNumber(m));
             end = std::max(end, record.summaryOffset + record.summaryLength);
         }
     }
@@ -216,7 +217,8 @@ bool QueryEvaluator::holds(std::size_t i, std::size_t message) {
         case QueryNode::Kind::MessageRange:
             return message + 1 >= node.first && message + 1 <= node.last;
         case QueryNode::Kind::Predicate:
-            return node.predicate < predicates_.size() && predicates_[node.predicate](message);
+            return node.predicate < predicates_.size() &&
+                   predicates_[node.predicate](MessageNumber(message));
     }
     return false;
 }
@@ -290,23 +292,24 @@ void QueryEvaluator::searchRun(std::size_t node, std::size_t a, std::size_t b) {
         std::min<std::uint64_t>(bytesEndOf(log, a, b) - block.offset, block.text.size()));
     searchedCount_[node] += b - a;
     MessageSweep(*matchers_[node])
-        .search(log, block.text.data(), block.offset, size, a, std::min(b + 2, log.messageCount()),
-                [&](std::size_t hit) {
-                    if (hit >= b) {
+        .search(log, block.text.data(), ByteOffset(block.offset), size, MessageNumber(a),
+                MessageNumber(std::min(b + 2, log.messageCount())), [&](MessageNumber hit) {
+                    if (hit.value >= b) {
                         return false;
                     }
-                    if (hit >= a) {
-                        hits[hit - block.first] = 1;
+                    if (hit.value >= a) {
+                        hits[hit.value - block.first] = 1;
                         ++hitCount_[node];
                     }
                     return true;
                 });
 }
 
-bool QueryEvaluator::search(const LogIndex& log, std::size_t from, std::size_t to,
-                            const MatchSink& sink, const SearchProgress& progress,
-                            std::uint64_t blockBytes) {
-    to = std::min(to, log.messageCount());
+bool QueryEvaluator::search(const LogIndex& log, MessageNumber firstMessage,
+                            MessageNumber endMessage, const MatchSink& sink,
+                            const SearchProgress& progress, std::uint64_t blockBytes) {
+    const std::size_t from = firstMessage.value;
+    const std::size_t to = std::min(endMessage.value, log.messageCount());
     if (from >= to) {
         return true;
     }
@@ -323,15 +326,18 @@ bool QueryEvaluator::searchRows(const LogIndex& log, std::size_t from, std::size
     bool ended = false;
     auto answer = [&](std::size_t message, std::string_view summary) {
         if (progress && (message - from) % kRowsPerProgress == 0 &&
-            !progress(log.markerOffset(message), log.textEnd())) {
+            !progress(log.markerOffset(MessageNumber(message)).value, log.textEnd().value)) {
             throw SearchCancelled();
         }
         block_->at(message, summary);
-        ended = holds(query_.root, message) && !sink(message);
+        ended = holds(query_.root, message) && !sink(MessageNumber(message));
         return !ended && message + 1 < to;
     };
     if (needsRows) {
-        log.forEachSummaryLine(from, answer);
+        log.forEachSummaryLine(MessageNumber(from),
+                               [&](MessageNumber message, std::string_view summary) {
+                                   return answer(message.value, summary);
+                               });
     } else {
         for (std::size_t message = from; answer(message, {});) {
             ++message;
@@ -346,22 +352,22 @@ bool QueryEvaluator::searchBlocks(const LogIndex& log, std::size_t from, std::si
     Block& block = *block_;
     const std::size_t count = log.messageCount();
     auto startOrEnd = [&](std::size_t m) {
-        return m < count ? log.markerOffset(m) : log.textEnd();
+        return m < count ? log.markerOffset(MessageNumber(m)) : log.textEnd();
     };
     std::uint64_t done = 0;
     for (std::size_t a = from; a < to;) {
         std::size_t b = a + 1;
-        while (b < to && startOrEnd(b + 1) - log.markerOffset(a) <= blockBytes) {
+        while (b < to && startOrEnd(b + 1) - log.markerOffset(MessageNumber(a)) <= blockBytes) {
             ++b;
         }
         block.first = a;
         block.end = b;
-        block.offset = log.markerOffset(a);
+        block.offset = log.markerOffset(MessageNumber(a)).value;
         block.bytes.resize(static_cast<std::size_t>(bytesEndOf(log, a, b) - block.offset));
-        log.readRange(block.offset, block.bytes.data(), block.bytes.size());
+        log.readRange(ByteOffset(block.offset), block.bytes.data(), block.bytes.size());
         block.text = std::string_view(block.bytes.data(), block.bytes.size());
         done += block.bytes.size();
-        if (progress && !progress(done, std::max(done, log.textEnd()))) {
+        if (progress && !progress(done, std::max(done, log.textEnd().value))) {
             throw SearchCancelled();
         }
         std::fill(block.searched.begin(), block.searched.end(), std::uint8_t{0});
@@ -372,7 +378,7 @@ bool QueryEvaluator::searchBlocks(const LogIndex& log, std::size_t from, std::si
         }
         for (std::size_t m = a; m < b; ++m) {
             block.enter(m);
-            if (holds(query_.root, m) && !sink(m)) {
+            if (holds(query_.root, m) && !sink(MessageNumber(m))) {
                 return false;
             }
         }
@@ -382,20 +388,21 @@ bool QueryEvaluator::searchBlocks(const LogIndex& log, std::size_t from, std::si
     return true;
 }
 
-bool QueryEvaluator::holdsForRow(const LogIndex& log, std::size_t message,
+bool QueryEvaluator::holdsForRow(const LogIndex& log, MessageNumber message,
                                  std::string_view summaryLine) {
     block_->log = &log;
-    block_->at(message, summaryLine);
-    return holds(query_.root, message);
+    block_->at(message.value, summaryLine);
+    return holds(query_.root, message.value);
 }
 
-bool QueryEvaluator::holdsForMessage(const LogIndex& log, std::size_t message,
+bool QueryEvaluator::holdsForMessage(const LogIndex& log, MessageNumber number,
                                      std::string_view bytes) {
+    const std::size_t message = number.value;
     Block& block = *block_;
     block.log = &log;
     block.first = message;
     block.end = message + 1;
-    block.offset = log.markerOffset(message);
+    block.offset = log.markerOffset(number).value;
     block.text = bytes;
     std::fill(block.searched.begin(), block.searched.end(), std::uint8_t{0});
     for (std::size_t node = 0; node < query_.nodes.size(); ++node) {
@@ -407,31 +414,32 @@ bool QueryEvaluator::holdsForMessage(const LogIndex& log, std::size_t message,
     return holds(query_.root, message);
 }
 
-void readMessageBytes(const LogIndex& log, std::size_t message, std::vector<char>& into) {
-    const std::uint64_t offset = log.markerOffset(message);
-    into.resize(static_cast<std::size_t>(bytesEndOf(log, message, message + 1) - offset));
+void readMessageBytes(const LogIndex& log, MessageNumber message, std::vector<char>& into) {
+    const ByteOffset offset = log.markerOffset(message);
+    into.resize(
+        static_cast<std::size_t>(bytesEndOf(log, message.value, message.value + 1) - offset.value));
     log.readRange(offset, into.data(), into.size());
 }
 
 std::vector<std::uint32_t> filterMessages(const LogIndex& log, QueryEvaluator& query,
                                           const SearchProgress& progress,
                                           std::uint64_t blockBytes) {
-    return filterMessagesFrom(log, query, 0, progress, blockBytes);
+    return filterMessagesFrom(log, query, MessageNumber(0), progress, blockBytes);
 }
 
 std::vector<std::uint32_t> filterMessagesFrom(const LogIndex& log, QueryEvaluator& query,
-                                              std::size_t first, const SearchProgress& progress,
+                                              MessageNumber first, const SearchProgress& progress,
                                               std::uint64_t blockBytes) {
     std::vector<std::uint32_t> shown;
-    if (first >= log.messageCount()) {
+    if (first.value >= log.messageCount()) {
         return shown;
     }
     // Reserved pages cost nothing until written.
-    shown.reserve(log.messageCount() - first);
+    shown.reserve(log.messageCount() - first.value);
     query.search(
-        log, first, log.messageCount(),
-        [&](std::size_t message) {
-            shown.push_back(static_cast<std::uint32_t>(message));
+        log, first, MessageNumber(log.messageCount()),
+        [&](MessageNumber message) {
+            shown.push_back(static_cast<std::uint32_t>(message.value));
             return true;
         },
         progress, blockBytes);

@@ -30,7 +30,7 @@ bool timeInRange(std::string_view time, const QueryNode& range);
 class QueryEvaluator {
 public:
     // Caller-supplied terms (such as marks) by their number in the query.
-    using Predicate = std::function<bool(std::size_t message)>;
+    using Predicate = std::function<bool(MessageNumber message)>;
 
     QueryEvaluator(const Query& query, bool matchCase, std::vector<Predicate> predicates = {});
     ~QueryEvaluator();
@@ -39,15 +39,15 @@ public:
 
     // Reports each message in [from, to) for which the query holds, in ascending order. Returns
     // false once sink has ended the search. Fails with SearchCancelled.
-    bool search(const LogIndex& log, std::size_t from, std::size_t to, const MatchSink& sink,
+    bool search(const LogIndex& log, MessageNumber from, MessageNumber to, const MatchSink& sink,
                 const SearchProgress& progress = {}, std::uint64_t blockBytes = kSearchBlockBytes);
 
     // Whether the query holds for one message, answered from its summary line alone (empty when
     // it has none); only for a query without text terms.
-    bool holdsForRow(const LogIndex& log, std::size_t message, std::string_view summaryLine);
+    bool holdsForRow(const LogIndex& log, MessageNumber message, std::string_view summaryLine);
     // Whether the query holds for one message whose bytes readMessageBytes gave: so that many
     // queries answer for a message read once.
-    bool holdsForMessage(const LogIndex& log, std::size_t message, std::string_view bytes);
+    bool holdsForMessage(const LogIndex& log, MessageNumber message, std::string_view bytes);
 
 private:
     struct Block;
@@ -78,7 +78,7 @@ private:
 
 // The bytes of one message as a query searches them: from its marker line to the next marker,
 // or further where its summary line lies below that marker.
-void readMessageBytes(const LogIndex& log, std::size_t message, std::vector<char>& into);
+void readMessageBytes(const LogIndex& log, MessageNumber message, std::vector<char>& into);
 
 // Every message for which the query holds, in list order, 4 bytes each. Fails with
 // SearchCancelled.
@@ -89,7 +89,7 @@ std::vector<std::uint32_t> filterMessages(const LogIndex& log, QueryEvaluator& q
 // The messages from first on for which the query holds, in list order: what a filter adds for
 // the messages that came when the log grew. Fails with SearchCancelled.
 std::vector<std::uint32_t> filterMessagesFrom(const LogIndex& log, QueryEvaluator& query,
-                                              std::size_t first,
+                                              MessageNumber first,
                                               const SearchProgress& progress = {},
                                               std::uint64_t blockBytes = kSearchBlockBytes);
 

@@ -7,14 +7,15 @@ namespace {
 constexpr std::size_t kFirstUpRange = 1024;
 
 // The first shown match in [from, to).
-std::optional<std::size_t> firstMatch(const LogIndex& log, QueryEvaluator& query, std::size_t from,
-                                      std::size_t to, const SearchProgress& progress,
-                                      const std::function<bool(std::size_t)>& shown) {
-    std::optional<std::size_t> found;
+std::optional<MessageNumber> firstMatch(const LogIndex& log, QueryEvaluator& query,
+                                        MessageNumber from, MessageNumber to,
+                                        const SearchProgress& progress,
+                                        const std::function<bool(MessageNumber)>& shown) {
+    std::optional<MessageNumber> found;
     if (from < to) {
         query.search(
             log, from, to,
-            [&](std::size_t message) {
+            [&](MessageNumber message) {
                 if (shown && !shown(message)) {
                     return true;
                 }
@@ -27,16 +28,17 @@ std::optional<std::size_t> firstMatch(const LogIndex& log, QueryEvaluator& query
 }
 
 // The last shown match in [from, to), searched in ranges from to back.
-std::optional<std::size_t> lastMatch(const LogIndex& log, QueryEvaluator& query, std::size_t from,
-                                     std::size_t to, const SearchProgress& progress,
-                                     const std::function<bool(std::size_t)>& shown) {
+std::optional<MessageNumber> lastMatch(const LogIndex& log, QueryEvaluator& query,
+                                       MessageNumber from, MessageNumber to,
+                                       const SearchProgress& progress,
+                                       const std::function<bool(MessageNumber)>& shown) {
     std::size_t length = kFirstUpRange;
     while (to > from) {
-        const std::size_t begin = to - from > length ? to - length : from;
-        std::optional<std::size_t> found;
+        const MessageNumber begin = to - from > length ? MessageNumber(to.value - length) : from;
+        std::optional<MessageNumber> found;
         query.search(
             log, begin, to,
-            [&](std::size_t message) {
+            [&](MessageNumber message) {
                 if (!shown || shown(message)) {
                     found = message;
                 }
@@ -55,10 +57,10 @@ std::optional<std::size_t> lastMatch(const LogIndex& log, QueryEvaluator& query,
 }  // namespace
 
 std::optional<FoundMessage> findQueryMessage(const LogIndex& log, QueryEvaluator& query,
-                                             std::size_t start, bool down,
+                                             MessageNumber start, bool down,
                                              const SearchProgress& progress,
-                                             const std::function<bool(std::size_t)>& shown) {
-    const std::size_t count = log.messageCount();
+                                             const std::function<bool(MessageNumber)>& shown) {
+    const MessageNumber count(log.messageCount());
     if (start >= count) {
         return std::nullopt;
     }
@@ -66,12 +68,13 @@ std::optional<FoundMessage> findQueryMessage(const LogIndex& log, QueryEvaluator
         if (const auto after = firstMatch(log, query, start + 1, count, progress, shown)) {
             return FoundMessage{*after, false};
         }
-        if (const auto wrapped = firstMatch(log, query, 0, start + 1, progress, shown)) {
+        if (const auto wrapped =
+                firstMatch(log, query, MessageNumber(0), start + 1, progress, shown)) {
             return FoundMessage{*wrapped, true};
         }
         return std::nullopt;
     }
-    if (const auto before = lastMatch(log, query, 0, start, progress, shown)) {
+    if (const auto before = lastMatch(log, query, MessageNumber(0), start, progress, shown)) {
         return FoundMessage{*before, false};
     }
     if (const auto wrapped = lastMatch(log, query, start, count, progress, shown)) {

@@ -19,9 +19,9 @@ namespace veltrace {
 // match near start is found without reading the log from its beginning. Fails with
 // SearchCancelled.
 std::optional<FoundMessage> findQueryMessage(const LogIndex& log, QueryEvaluator& query,
-                                             std::size_t start, bool down,
+                                             MessageNumber start, bool down,
                                              const SearchProgress& progress = {},
-                                             const std::function<bool(std::size_t)>& shown = {});
+                                             const std::function<bool(MessageNumber)>& shown = {});
 
 // The first text term that a message found by the query contains when it holds: one not under
 // a NOT, as a pattern to mark its hit in the message's text.

@@ -19,7 +19,7 @@ void LoadStatistics::finish(const LogIndex& log) {
 
 void LoadStatistics::add(const LogIndex& index, std::size_t message, std::uint64_t offset,
                          std::string_view bytes) {
-    const MessageRecord record = index.record(message);
+    const MessageRecord record = index.record(MessageNumber(message));
     if (record.summaryOffset >= offset &&
         record.summaryOffset + record.summaryLength <= offset + bytes.size()) {
         counter_.add(bytes.substr(static_cast<std::size_t>(record.summaryOffset - offset),
@@ -27,7 +27,7 @@ void LoadStatistics::add(const LogIndex& index, std::size_t message, std::uint64
         return;
     }
     line_.resize(record.summaryLength);
-    index.readRange(record.summaryOffset, line_.data(), line_.size());
+    index.readRange(ByteOffset(record.summaryOffset), line_.data(), line_.size());
     counter_.add(line_);
 }
 

@@ -153,28 +153,29 @@ void countMessages(const LogIndex& log, StatisticsCounter& counter,
     if (shown && shown->empty()) {
         return;
     }
-    ProgressPace pace(progress, log.textEnd());
+    ProgressPace pace(progress, log.textEnd().value);
     std::size_t next = 0;  // in shown: the next message to count
     const std::size_t first = shown ? shown->front() : 0;
-    log.forEachSummaryLine(first, [&](std::size_t message, std::string_view summary) {
-        if (progress) {
-            pace.reached(log.markerOffset(message));
-            if (!pace.goOn()) {
-                throw SearchCancelled();
-            }
-        }
-        if (!shown) {
-            counter.add(summary);
-            return true;
-        }
-        if ((*shown)[next] != message) {
-            return true;
-        }
-        counter.add(summary);
-        return ++next < shown->size();
-    });
+    log.forEachSummaryLine(MessageNumber(first),
+                           [&](MessageNumber message, std::string_view summary) {
+                               if (progress) {
+                                   pace.reached(log.markerOffset(message).value);
+                                   if (!pace.goOn()) {
+                                       throw SearchCancelled();
+                                   }
+                               }
+                               if (!shown) {
+                                   counter.add(summary);
+                                   return true;
+                               }
+                               if ((*shown)[next] != message.value) {
+                                   return true;
+                               }
+                               counter.add(summary);
+                               return ++next < shown->size();
+                           });
     if (progress) {
-        pace.reached(log.textEnd());
+        pace.reached(log.textEnd().value);
         if (!pace.report()) {
             throw SearchCancelled();
         }

@@ -111,10 +111,10 @@ void FilterControllerTest::anInvalidQueryFiltersNothing() {
 
 void FilterControllerTest::theFilterSetIsKeptForGrowthAndReloads() {
     FilterControllerFixture f;
-    QVERIFY(f.filter.keptFrom(0).empty());
+    QVERIFY(f.filter.keptFrom(veltrace::MessageNumber(0)).empty());
     f.filterBy("from:NT", "FilterQuery");
     QCOMPARE(f.shownRows(), (std::vector<std::size_t>{1, 2}));
-    QCOMPARE(f.filter.keptFrom(2), (std::vector<std::uint32_t>{2}));
+    QCOMPARE(f.filter.keptFrom(veltrace::MessageNumber(2)), (std::vector<std::uint32_t>{2}));
     // A reload shows every message until the filter set is applied to it again.
     f.host.filter.reset(f.host.log().messageCount());
     const int unguarded = f.rowChangesUnguarded;
@@ -126,7 +126,7 @@ void FilterControllerTest::theFilterSetIsKeptForGrowthAndReloads() {
     f.host.filter.reset(f.host.log().messageCount());
     f.filter.logReloaded();
     QVERIFY(!f.host.filter.active());
-    QVERIFY(f.filter.keptFrom(0).empty());
+    QVERIFY(f.filter.keptFrom(veltrace::MessageNumber(0)).empty());
 }
 
 QTEST_MAIN(FilterControllerTest)

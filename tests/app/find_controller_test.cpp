@@ -43,8 +43,7 @@ struct FindControllerFixture {
 
     void showInPanes(MessageNumber message) {
         veltrace::MessageContent content;
-        const veltrace::PaneTexts texts =
-            veltrace::readMsgContent(host.log(), message.value, content);
+        const veltrace::PaneTexts texts = veltrace::readMsgContent(host.log(), message, content);
         panes[0]->setPlainText(paneText(texts.top));
         panes[1]->setPlainText(paneText(texts.middle));
         panes[2]->setPlainText(paneText(texts.bottom));

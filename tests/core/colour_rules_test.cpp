@@ -133,7 +133,7 @@ TEST(ColourRulesTest, KeptColoursFollowRulesAndGrowth) {
     std::ofstream(path, std::ios::binary | std::ios::app)
         << "  late line\r\n\r\n=BITM=== Record 3\r\n          Frame 3\r\n"
            " 12:00:01.000  NT  64  0  1  LAPD  I  Q.931  SETUP  ok\r\nQ.931\r\n\r\n";
-    colouring.logExtended(log.extend());
+    colouring.logExtended(log.extend().value);
     EXPECT_EQ(colouring.knownColourOf(0), 0x00ff00u);
     EXPECT_EQ(colouring.colourOf(log, 1), 0x0000ffu);
     EXPECT_EQ(colouring.colourOf(log, 2), 0x00ff00u);

@@ -79,7 +79,7 @@ TEST(CutLines, AMessageWithAVeryLongLineIsReadCut) {
         "\r\nmore\r\nhidden\r\n";
     const LogIndex log = LogIndex::load(dir.write("long.log", text));
     MessageContent content;
-    const PaneTexts panes = readMsgContent(log, 0, content);
+    const PaneTexts panes = readMsgContent(log, MessageNumber(0), content);
     ASSERT_EQ(content.lines().size(), 3u);
     EXPECT_EQ(content.lines()[1], std::string_view(longLine).substr(0, kShownLineLength));
     EXPECT_EQ(content.length(1), longLine.size());

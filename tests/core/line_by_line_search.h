@@ -17,14 +17,13 @@ namespace veltrace::testing {
 inline std::vector<std::size_t> lineByLineMatches(const LogIndex& log, const TextMatcher& matcher) {
     std::vector<std::size_t> rows;
     for (std::size_t i = 0; i < log.messageCount(); ++i) {
-        bool hit = log.msgIndexEntry(i) + 2 < log.lineCount() &&
-                   matcher.findInLine(log.summaryLine(i)).has_value();
+        bool hit = log.msgIndexEntry(MessageNumber(i)).value + 2 < log.lineCount() &&
+                   matcher.findInLine(log.summaryLine(MessageNumber(i))).has_value();
         MessageContent content;
-        const PaneTexts panes = readMsgContent(log, i, content);
-        const std::uint64_t end =
-            i + 1 < log.messageCount() ? log.markerOffset(i + 1) : log.textEnd();
-        std::vector<char> bytes(static_cast<std::size_t>(end - log.markerOffset(i)));
-        log.readRange(log.markerOffset(i), bytes.data(), bytes.size());
+        const PaneTexts panes = readMsgContent(log, MessageNumber(i), content);
+        const ByteOffset begin = log.markerOffset(MessageNumber(i));
+        std::vector<char> bytes(static_cast<std::size_t>(log.messageEnd(MessageNumber(i)) - begin));
+        log.readRange(begin, bytes.data(), bytes.size());
         const auto lines = splitLineViews(std::string_view(bytes.data(), bytes.size()));
         // The panes show the content lines (from three below the marker) from their first
         // layer on.

@@ -28,11 +28,11 @@ struct Reading {
 Reading readingOf(const LogIndex& log) {
     Reading reading;
     for (std::size_t i = 0; i <= log.messageCount(); ++i) {
-        reading.entries.push_back(log.msgIndexEntry(i));
+        reading.entries.push_back(log.msgIndexEntry(MessageNumber(i)).value);
     }
     for (std::size_t i = 0; i < log.messageCount(); ++i) {
-        reading.rows.push_back(log.rowText(i));
-        const MessageContent content = log.readMessage(i);
+        reading.rows.push_back(log.rowText(MessageNumber(i)));
+        const MessageContent content = log.readMessage(MessageNumber(i));
         reading.contents.emplace_back(content.lines().begin(), content.lines().end());
     }
     return reading;
@@ -85,7 +85,7 @@ TEST_F(LogGrowthTest, GrowthIsIndexedAsAFreshLoadWouldIndexIt) {
         const std::size_t before = log.messageCount();
         append(step);
         EXPECT_EQ(log.fileChange(), LogIndex::FileChange::Grown);
-        const std::size_t firstChanged = log.extend();
+        const std::size_t firstChanged = log.extend().value;
         EXPECT_GE(firstChanged + 1, before);
         EXPECT_LE(firstChanged, before);
         EXPECT_EQ(readingOf(log), freshReading(completeLines(text_)));
@@ -111,7 +111,7 @@ TEST_F(LogGrowthTest, OtherChangesAreToldFromGrowth) {
         SCOPED_TRACE(static_cast<int>(change));
         dir_.write("log.txt", original);
         const LogIndex log = LogIndex::load(path_);
-        const std::string firstRow = log.rowText(0);
+        const std::string firstRow = log.rowText(MessageNumber(0));
         std::string foreign = original;
         std::replace(foreign.begin(), foreign.end(), '0', '9');
         switch (change) {
@@ -134,12 +134,12 @@ TEST_F(LogGrowthTest, OtherChangesAreToldFromGrowth) {
         }
         EXPECT_EQ(log.fileChange(), expected);
         if (change == Change::RewriteInPlace || change == Change::Truncate) {
-            EXPECT_THROW(log.rowText(0), Error);
-            EXPECT_THROW(log.readMessage(0), Error);
+            EXPECT_THROW(log.rowText(MessageNumber(0)), Error);
+            EXPECT_THROW(log.readMessage(MessageNumber(0)), Error);
         } else {
             // The open file still reads as it was indexed.
-            EXPECT_EQ(log.rowText(0), firstRow);
-            EXPECT_EQ(log.readMessage(0).lines().size(), 1u);
+            EXPECT_EQ(log.rowText(MessageNumber(0)), firstRow);
+            EXPECT_EQ(log.readMessage(MessageNumber(0)).lines().size(), 1u);
         }
     }
 }
@@ -194,7 +194,8 @@ TEST_F(LogGrowthTest, RewritesThatLookLikeGrowthOrNothingAreRewrites) {
         ASSERT_EQ(::stat(path_.c_str(), &now), 0);
         ASSERT_EQ(now.st_ino, inode);
         EXPECT_EQ(log.fileChange(), LogIndex::FileChange::Rewritten);
-        EXPECT_THROW(log.rowText(change == Change::ByteFarFromEnd ? 0 : 11), FileChanged);
+        EXPECT_THROW(log.rowText(MessageNumber(change == Change::ByteFarFromEnd ? 0 : 11)),
+                     FileChanged);
     }
 }
 
@@ -205,7 +206,7 @@ TEST_F(LogGrowthTest, AFailedExtensionLeavesTheIndexAsItWas) {
     LogIndex log = LogIndex::load(path_);
     const Reading before = readingOf(log);
     const std::uint64_t lines = log.lineCount();
-    const std::uint64_t textEnd = log.textEnd();
+    const std::uint64_t textEnd = log.textEnd().value;
     std::string growth = "  more | of the first message\r\n";
     for (int k = 2; k < 2000; ++k) {
         growth +=
@@ -215,10 +216,10 @@ TEST_F(LogGrowthTest, AFailedExtensionLeavesTheIndexAsItWas) {
     EXPECT_THROW(log.extend([](std::uint64_t, std::uint64_t) { return false; }), LoadCancelled);
     EXPECT_EQ(readingOf(log), before);
     EXPECT_EQ(log.lineCount(), lines);
-    EXPECT_EQ(log.textEnd(), textEnd);
+    EXPECT_EQ(log.textEnd().value, textEnd);
     EXPECT_EQ(log.fileChange(), LogIndex::FileChange::Grown);
 
-    EXPECT_EQ(log.extend(), 0u);
+    EXPECT_EQ(log.extend(), MessageNumber(0));
     EXPECT_EQ(readingOf(log), freshReading(text_));
 }
 
@@ -243,7 +244,7 @@ TEST_F(LogGrowthTest, ALoadIndexesWhatWasThereWhenItStarted) {
 
     // What came during the load is the next growth.
     EXPECT_EQ(log.fileChange(), LogIndex::FileChange::Grown);
-    EXPECT_EQ(log.extend(), 0u);
+    EXPECT_EQ(log.extend(), MessageNumber(0));
     EXPECT_EQ(readingOf(log), freshReading(text_));
 }
 
@@ -266,8 +267,8 @@ TEST_F(LogGrowthTest, ALogCutShortWhileItsRowsAreReadGivesTheRowsOfWhatWasRead) 
             }
             return true;
         },
-        [&](std::size_t message, const SummaryRow& row) {
-            EXPECT_EQ(message, rows.size());
+        [&](MessageNumber message, const SummaryRow& row) {
+            EXPECT_EQ(message.value, rows.size());
             rows.emplace_back(row.data(), row.size());
         },
         {16, 1, nullptr});

@@ -25,13 +25,13 @@ std::string joinWith(const std::vector<std::string>& lines, std::string_view end
 std::vector<std::uint64_t> msgIndex(const LogIndex& log) {
     std::vector<std::uint64_t> entries;
     for (std::size_t i = 0; i <= log.messageCount(); ++i) {
-        entries.push_back(log.msgIndexEntry(i));
+        entries.push_back(log.msgIndexEntry(MessageNumber(i)).value);
     }
     return entries;
 }
 
 std::vector<std::string> contentOf(const LogIndex& log, std::size_t i) {
-    const MessageContent content = log.readMessage(i);
+    const MessageContent content = log.readMessage(MessageNumber(i));
     return {content.lines().begin(), content.lines().end()};
 }
 
@@ -57,8 +57,8 @@ TEST_F(LogIndexTest, MarkersFromTheSecondLineOnMakeMessagesInFileOrder) {
          "content", "more", "xBITM", "-BITM- 7", "", " 10:00:01.000  TE  2  0  9  C  D  x"},
         "\r\n"));
     EXPECT_EQ(msgIndex(log), (std::vector<std::uint64_t>{1, 7, 10}));
-    EXPECT_EQ(log.rowText(0).substr(0, 22), "10:00:00.000      NT  ");
-    EXPECT_EQ(log.rowText(1).substr(32, 14), "C          D  ");
+    EXPECT_EQ(log.rowText(MessageNumber(0)).substr(0, 22), "10:00:00.000      NT  ");
+    EXPECT_EQ(log.rowText(MessageNumber(1)).substr(32, 14), "C          D  ");
     EXPECT_EQ(log.path(), dir_.path() + "/log.txt");
 }
 
@@ -67,8 +67,8 @@ TEST_F(LogIndexTest, AMarkerOnOneOfTheLastTwoLinesGivesABlankRow) {
         const LogIndex log = loadText(std::string("head\r\n=BITM=\r\n\r\n 9:00  NT  1  A  x\r\n") +
                                       std::string(tail));
         ASSERT_EQ(log.messageCount(), 2u) << tail;
-        EXPECT_EQ(log.rowText(1), std::string(kRowWidth, ' ')) << tail;
-        EXPECT_EQ(log.msgIndexEntry(2), log.lineCount()) << tail;
+        EXPECT_EQ(log.rowText(MessageNumber(1)), std::string(kRowWidth, ' ')) << tail;
+        EXPECT_EQ(log.msgIndexEntry(MessageNumber(2)).value, log.lineCount()) << tail;
         EXPECT_TRUE(contentOf(log, 1).empty()) << tail;
     }
 }
@@ -113,13 +113,13 @@ TEST_F(LogIndexTest, ChunkBoundariesChangeNothing) {
     expected.push_back(lines.size());
     EXPECT_EQ(msgIndex(log), expected);
     std::size_t checked = 0;
-    log.forEachRow(0, [&](std::size_t i, const SummaryRow& row) {
-        EXPECT_EQ(rowTimeKey(std::string_view(row.data(), 17)), std::to_string(i));
+    log.forEachRow(MessageNumber(0), [&](MessageNumber i, const SummaryRow& row) {
+        EXPECT_EQ(rowTimeKey(std::string_view(row.data(), 17)), std::to_string(i.value));
         ++checked;
         return true;
     });
     EXPECT_EQ(checked, log.messageCount());
-    EXPECT_EQ(log.rowText(8999).substr(0, 4), "8999");
+    EXPECT_EQ(log.rowText(MessageNumber(8999)).substr(0, 4), "8999");
 }
 
 TEST_F(LogIndexTest, UnreadableFilesFailWithTheFileError) {
@@ -161,13 +161,13 @@ TEST_F(LogIndexTest, AFileChangedAfterLoadingIsReportedNotMisread) {
         "The file " + path + " has changed since it was opened; open it again.";
     for (const std::size_t i : {0u, 1u}) {
         try {
-            log.readMessage(i);
+            log.readMessage(MessageNumber(i));
             FAIL() << "message " << i;
         } catch (const Error& error) {
             EXPECT_EQ(error.what(), changed);
         }
     }
-    EXPECT_THROW(log.rowText(1), Error);
+    EXPECT_THROW(log.rowText(MessageNumber(1)), Error);
 }
 
 }  // namespace

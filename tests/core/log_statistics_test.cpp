@@ -208,8 +208,8 @@ TEST(LogStatistics, CountsTheShownMessagesOfALogAndCanBeCancelled) {
         return true;
     });
     EXPECT_EQ(watched.messages(), 5u);
-    EXPECT_EQ(lastDone, log.textEnd());
-    EXPECT_EQ(lastTotal, log.textEnd());
+    EXPECT_EQ(lastDone, log.textEnd().value);
+    EXPECT_EQ(lastTotal, log.textEnd().value);
 }
 
 // Counting while the log loads gives what counting the loaded log gives, whatever the block

@@ -56,7 +56,7 @@ std::vector<std::string> filesIn(const std::string& folder) {
 
 std::vector<std::vector<std::string>> panesOf(const LogIndex& log, std::size_t i) {
     MessageContent content;
-    const PaneTexts panes = readMsgContent(log, i, content);
+    const PaneTexts panes = readMsgContent(log, MessageNumber(i), content);
     std::vector<std::vector<std::string>> texts;
     for (const auto* pane : {&panes.top, &panes.middle, &panes.bottom}) {
         texts.emplace_back(pane->begin(), pane->end());
@@ -105,11 +105,12 @@ TEST(LogSubset, ReopensWithTheSameRowsAndPanes) {
         const LogIndex part = LogIndex::load(saved);
         ASSERT_EQ(part.messageCount(), c.messages.size()) << c.what;
         for (std::size_t k = 0; k < c.messages.size(); ++k) {
-            EXPECT_EQ(part.rowText(k), log.rowText(c.messages[k])) << c.what << ", row " << k;
+            EXPECT_EQ(part.rowText(MessageNumber(k)), log.rowText(MessageNumber(c.messages[k])))
+                << c.what << ", row " << k;
             EXPECT_EQ(panesOf(part, k), panesOf(log, c.messages[k])) << c.what << ", " << k;
         }
         const std::string bytes = readFile(saved);
-        const std::uint64_t headerEnd = log.markerOffset(0);
+        const std::uint64_t headerEnd = log.markerOffset(MessageNumber(0)).value;
         EXPECT_EQ(bytes.substr(0, headerEnd), c.log.substr(0, headerEnd)) << c.what;
     }
 }

@@ -114,12 +114,12 @@ TEST(MarkSet, KeepsOnlyMarksThatStillStartAMessage) {
     testing::ScratchDir dir;
     const std::string path = dir.write("a.log", logOf(5));
     const LogIndex log = LogIndex::load(path);
-    const std::uint64_t second = log.markerOffset(1);
-    const std::uint64_t fourth = log.markerOffset(3);
+    const std::uint64_t second = log.markerOffset(MessageNumber(1)).value;
+    const std::uint64_t fourth = log.markerOffset(MessageNumber(3)).value;
     MarkSet set;
     // Message 1 as it was; message 3 stored under an old number; an offset inside a message;
     // one past the end.
-    set.keepValid({{1, second}, {0, fourth}, {2, second + 3}, {9, log.textEnd() + 10}}, log);
+    set.keepValid({{1, second}, {0, fourth}, {2, second + 3}, {9, log.textEnd().value + 10}}, log);
     EXPECT_EQ(set.marks(), (std::vector<Mark>{{1, second}, {3, fourth}}));
 }
 

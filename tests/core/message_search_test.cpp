@@ -26,14 +26,15 @@ std::vector<std::size_t> searchWhileLoading(const LogIndex& log, std::string_vie
                                             const TextMatcher& matcher,
                                             const std::function<std::size_t()>& nextBlockSize) {
     std::vector<std::size_t> rows;
-    LoadSearch search(matcher, [&](std::size_t message) {
-        rows.push_back(message);
+    LoadSearch search(matcher, [&](MessageNumber message) {
+        rows.push_back(message.value);
         return true;
     });
     std::size_t known = 0;
     for (std::size_t offset = 0; offset < file.size();) {
         const std::size_t size = std::min(nextBlockSize(), file.size() - offset);
-        while (known < log.messageCount() && log.markerOffset(known) + 1 < offset + size) {
+        while (known < log.messageCount() &&
+               log.markerOffset(MessageNumber(known)).value + 1 < offset + size) {
             ++known;
         }
         search.block(log, known, file.data() + offset, size, offset);
@@ -239,23 +240,25 @@ TEST_P(MessageSearchTest, FindGoesEitherWayAndWrapsOnce) {
     for (const auto& [start, down, message, wrapped] : cases) {
         for (const std::uint64_t blockBytes :
              {std::uint64_t{1}, std::uint64_t{60}, kSearchBlockBytes}) {
-            const auto found = findMessage(log, word, start, down, {}, blockBytes);
+            const auto found = findMessage(log, word, MessageNumber(start), down, {}, blockBytes);
             ASSERT_TRUE(found) << start << down;
-            EXPECT_EQ(found->message, message) << start << down << blockBytes;
+            EXPECT_EQ(found->message, MessageNumber(message)) << start << down << blockBytes;
             EXPECT_EQ(found->wrapped, wrapped) << start << down << blockBytes;
         }
     }
     const TextMatcher once = matcher(SearchPattern{"summary 4 ", true, false});
-    EXPECT_EQ(findMessage(log, once, 4, true)->message, 4u) << "the start itself comes last";
-    EXPECT_TRUE(findMessage(log, once, 4, true)->wrapped);
-    EXPECT_FALSE(findMessage(log, matcher(SearchPattern{"none", true, false}), 3, false));
+    EXPECT_EQ(findMessage(log, once, MessageNumber(4), true)->message, MessageNumber(4))
+        << "the start itself comes last";
+    EXPECT_TRUE(findMessage(log, once, MessageNumber(4), true)->wrapped);
+    EXPECT_FALSE(
+        findMessage(log, matcher(SearchPattern{"none", true, false}), MessageNumber(3), false));
 
     int calls = 0;
     const TextMatcher absent = matcher(SearchPattern{"absent", true, false});
-    EXPECT_THROW(
-        findMessage(
-            log, absent, 0, true, [&](std::uint64_t, std::uint64_t) { return ++calls < 2; }, 40),
-        SearchCancelled);
+    EXPECT_THROW(findMessage(
+                     log, absent, MessageNumber(0), true,
+                     [&](std::uint64_t, std::uint64_t) { return ++calls < 2; }, 40),
+                 SearchCancelled);
     EXPECT_EQ(calls, 2);
 }
 
@@ -451,15 +454,16 @@ TEST_P(MessageSearchTest, HitsBeyondTheShownPartOfALine) {
     for (const bool regex : {false, true}) {
         const TextMatcher needle =
             matcher(SearchPattern{regex ? "NEEDLE$" : "NEEDLE", true, regex});
-        EXPECT_EQ(hitsInMessage(log, needle, 0),
+        EXPECT_EQ(hitsInMessage(log, needle, MessageNumber(0)),
                   std::vector<MessageHit>({{HitPlace::TopPane, 1, 150000, 6, true}}));
-        EXPECT_EQ(hitsInMessage(log, needle, 1).size(), regex ? 0u : 1u);
+        EXPECT_EQ(hitsInMessage(log, needle, MessageNumber(1)).size(), regex ? 0u : 1u);
         const std::vector<std::size_t> matching =
             regex ? std::vector<std::size_t>{0} : std::vector<std::size_t>{0, 1};
         EXPECT_EQ(asSizes(filterMessages(log, needle)), matching);
     }
     // The shown part ends in A, the line does not.
-    EXPECT_TRUE(hitsInMessage(log, matcher(SearchPattern{"A$", true, true}), 0).empty());
+    EXPECT_TRUE(
+        hitsInMessage(log, matcher(SearchPattern{"A$", true, true}), MessageNumber(0)).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryByteScan, MessageSearchTest,

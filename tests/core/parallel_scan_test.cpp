@@ -130,19 +130,19 @@ TEST(ParallelScan, GivesTheSerialScansIndexAndRowsForAnyBlockSizeAndWorkers) {
                 RecordingConsumer consumer(text, serial);
                 std::vector<std::string> rows;
                 const LogIndex log = LogIndex::load(path, {},
-                                                    [&](std::size_t i, const SummaryRow& row) {
-                                                        EXPECT_EQ(i, rows.size());
+                                                    [&](MessageNumber i, const SummaryRow& row) {
+                                                        EXPECT_EQ(i.value, rows.size());
                                                         rows.emplace_back(row.begin(), row.end());
                                                     },
                                                     {blockSize, workers, &consumer, scanPath});
                 EXPECT_EQ(log.lineCount(), serial.lineCount);
-                EXPECT_EQ(log.textEnd(), serial.textEnd);
+                EXPECT_EQ(log.textEnd().value, serial.textEnd);
                 EXPECT_EQ(consumer.covered(), text.empty() ? 0 : serial.textEnd);
                 ASSERT_EQ(log.messageCount(), serial.records.size());
                 ASSERT_EQ(rows.size(), serial.records.size());
                 for (std::size_t i = 0; i < serial.records.size(); ++i) {
                     const MessageRecord& expected = serial.records[i];
-                    ASSERT_EQ(log.record(i), expected) << "message " << i;
+                    ASSERT_EQ(log.record(MessageNumber(i)), expected) << "message " << i;
                     EXPECT_EQ(rows[i], summaryRowText(text.substr(expected.summaryOffset,
                                                                   expected.summaryLength)));
                 }
@@ -175,10 +175,10 @@ TEST(ParallelScan, CountsLinesWhereverTheLastLineEndOfALongBlockStands) {
                                                   << ", text " << ::testing::PrintToString(text));
                 const LogIndex log = LogIndex::load(path, {}, {}, {4096, 1, nullptr, scanPath});
                 EXPECT_EQ(log.lineCount(), serial.lineCount);
-                EXPECT_EQ(log.textEnd(), serial.textEnd);
+                EXPECT_EQ(log.textEnd().value, serial.textEnd);
                 ASSERT_EQ(log.messageCount(), serial.records.size());
                 for (std::size_t i = 0; i < serial.records.size(); ++i) {
-                    EXPECT_EQ(log.record(i), serial.records[i]);
+                    EXPECT_EQ(log.record(MessageNumber(i)), serial.records[i]);
                 }
             }
         }

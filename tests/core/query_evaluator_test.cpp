@@ -352,12 +352,12 @@ Term randomTerm(std::mt19937& random, int depth) {
 std::vector<Message> referenceMessages(const LogIndex& log) {
     std::vector<Message> messages;
     for (std::size_t i = 0; i < log.messageCount(); ++i) {
-        Message message{i, {}, log.msgIndexEntry(i) + 2 < log.lineCount(), {}};
+        Message message{i, {}, log.msgIndexEntry(MessageNumber(i)).value + 2 < log.lineCount(), {}};
         if (message.hasRow) {
-            message.lines.push_back(log.summaryLine(i));
+            message.lines.push_back(log.summaryLine(MessageNumber(i)));
         }
         MessageContent content;
-        const PaneTexts panes = readMsgContent(log, i, content);
+        const PaneTexts panes = readMsgContent(log, MessageNumber(i), content);
         for (const auto* pane : {&panes.top, &panes.middle, &panes.bottom}) {
             message.lines.insert(message.lines.end(), pane->begin(), pane->end());
         }
@@ -381,7 +381,8 @@ TEST(QueryEvaluator, AgreesWithAPlainReferenceOverRandomLogsAndQueries) {
         std::vector<Message> messages = referenceMessages(log);
         std::vector<std::string> summaries(messages.size());
         for (Message& message : messages) {
-            summaries[message.number] = message.hasRow ? log.summaryLine(message.number) : "";
+            summaries[message.number] =
+                message.hasRow ? log.summaryLine(MessageNumber(message.number)) : "";
             takeSummaryFields(summaries[message.number], message.fields);
         }
         for (int q = 0; q < 25; ++q) {
@@ -395,7 +396,7 @@ TEST(QueryEvaluator, AgreesWithAPlainReferenceOverRandomLogsAndQueries) {
                 }
             }
             QueryEvaluator evaluator(parseQuery(query, {"marked"}), matchCase,
-                                     {[](std::size_t m) { return m % 3 == 0; }});
+                                     {[](MessageNumber m) { return m.value % 3 == 0; }});
             EXPECT_EQ(filterMessages(log, evaluator, {}, 1 + random() % 300), expected)
                 << "round " << round << " query " << query << " case " << matchCase;
             matched += expected.size();
@@ -418,18 +419,20 @@ TEST(QueryEvaluator, SearchesPartOfTheLogAndStopsWhenTold) {
     for (const std::string_view query : {"from:TE", "plain", "#1..40"}) {
         QueryEvaluator evaluator(parseQuery(query), true);
         std::vector<std::size_t> found;
-        const bool completed = evaluator.search(log, 5, 30, [&](std::size_t m) {
-            found.push_back(m);
-            return found.size() < 3;
-        });
+        const bool completed =
+            evaluator.search(log, MessageNumber(5), MessageNumber(30), [&](MessageNumber m) {
+                found.push_back(m.value);
+                return found.size() < 3;
+            });
         EXPECT_FALSE(completed) << query;
         EXPECT_EQ(found, (std::vector<std::size_t>{5, 6, 7})) << query;
 
         found.clear();
-        EXPECT_TRUE(evaluator.search(log, 37, 99, [&](std::size_t m) {
-            found.push_back(m);
-            return true;
-        }));
+        EXPECT_TRUE(
+            evaluator.search(log, MessageNumber(37), MessageNumber(99), [&](MessageNumber m) {
+                found.push_back(m.value);
+                return true;
+            }));
         EXPECT_EQ(found, (std::vector<std::size_t>{37, 38, 39})) << query;
     }
     for (const std::string_view query : {"from:TE", "plain"}) {

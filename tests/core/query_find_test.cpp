@@ -33,24 +33,24 @@ TEST(QueryFind, GoesToTheNextOrPreviousMatchAndWrapsOnce) {
         std::optional<FoundMessage> found;
         bool hide2100 = false;
     } cases[] = {
-        {"needle", 3, true, FoundMessage{2100, false}},
-        {"needle", 4800, true, FoundMessage{3, true}},
-        {"needle", 4800, false, FoundMessage{2100, false}},
-        {"needle", 2100, false, FoundMessage{3, false}},
-        {"needle", 3, false, FoundMessage{4800, true}},
-        {"needle", 2, false, FoundMessage{4800, true}},
-        {"needle", 4800, false, FoundMessage{3, false}, true},
-        {"needle", 10, true, FoundMessage{4800, false}, true},
+        {"needle", 3, true, FoundMessage{MessageNumber(2100), false}},
+        {"needle", 4800, true, FoundMessage{MessageNumber(3), true}},
+        {"needle", 4800, false, FoundMessage{MessageNumber(2100), false}},
+        {"needle", 2100, false, FoundMessage{MessageNumber(3), false}},
+        {"needle", 3, false, FoundMessage{MessageNumber(4800), true}},
+        {"needle", 2, false, FoundMessage{MessageNumber(4800), true}},
+        {"needle", 4800, false, FoundMessage{MessageNumber(3), false}, true},
+        {"needle", 10, true, FoundMessage{MessageNumber(4800), false}, true},
         // The start itself is searched last, in both directions.
-        {"#2101", 2100, false, FoundMessage{2100, true}},
-        {"#2101", 2100, true, FoundMessage{2100, true}},
+        {"#2101", 2100, false, FoundMessage{MessageNumber(2100), true}},
+        {"#2101", 2100, true, FoundMessage{MessageNumber(2100), true}},
         {"needle -needle", 100, false, std::nullopt},
         {"from:NT", 100, true, std::nullopt},
     };
     for (const auto& c : cases) {
         QueryEvaluator query(parseQuery(c.query), true);
-        const auto shown = [&c](std::size_t m) { return !c.hide2100 || m != 2100; };
-        const auto found = findQueryMessage(log, query, c.start, c.down, {}, shown);
+        const auto shown = [&c](MessageNumber m) { return !c.hide2100 || m.value != 2100; };
+        const auto found = findQueryMessage(log, query, MessageNumber(c.start), c.down, {}, shown);
         ASSERT_EQ(found.has_value(), c.found.has_value()) << c.query << " from " << c.start;
         if (found) {
             EXPECT_EQ(found->message, c.found->message) << c.query << " from " << c.start;
@@ -58,8 +58,9 @@ TEST(QueryFind, GoesToTheNextOrPreviousMatchAndWrapsOnce) {
         }
     }
     QueryEvaluator query(parseQuery("needle"), true);
-    EXPECT_EQ(filterMessagesFrom(log, query, 2000), (std::vector<std::uint32_t>{2100, 4800}));
-    EXPECT_TRUE(filterMessagesFrom(log, query, 5000).empty());
+    EXPECT_EQ(filterMessagesFrom(log, query, MessageNumber(2000)),
+              (std::vector<std::uint32_t>{2100, 4800}));
+    EXPECT_TRUE(filterMessagesFrom(log, query, MessageNumber(5000)).empty());
 }
 
 TEST(QueryFind, MarksTheFirstTextTermOutsideANot) {

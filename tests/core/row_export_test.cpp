@@ -73,7 +73,7 @@ TEST_F(RowExportTest, FixedRowsAreTheListsRows) {
          {std::vector<std::uint32_t>{0, 2, 3}, std::vector<std::uint32_t>{3, 0, 1}}) {
         std::string expected;
         for (const std::uint32_t i : messages) {
-            expected += log_.rowText(i) + "\n";
+            expected += log_.rowText(MessageNumber(i)) + "\n";
         }
         EXPECT_EQ(write(writeFixedRows, messages), expected);
     }

@@ -63,11 +63,11 @@ private:
 
 void checkIndex(const LogIndex& log, const std::vector<std::string_view>& lines) {
     require(log.lineCount() == lines.size(), "the line count matches the line split");
-    require(log.msgIndexEntry(log.messageCount()) == log.lineCount(),
+    require(log.msgIndexEntry(MessageNumber(log.messageCount())).value == log.lineCount(),
             "the index ends with the line count");
     std::uint64_t previous = 0;
     for (std::size_t i = 0; i < log.messageCount(); ++i) {
-        const std::uint64_t marker = log.msgIndexEntry(i);
+        const std::uint64_t marker = log.msgIndexEntry(MessageNumber(i)).value;
         require(marker > previous, "index entries increase strictly and skip line 0");
         require(marker < lines.size() && isMarkerLine(lines[marker]), "entries name marker lines");
         previous = marker;
@@ -78,9 +78,9 @@ void checkIndex(const LogIndex& log, const std::vector<std::string_view>& lines)
 
 void checkRows(const LogIndex& log, const std::vector<std::string_view>& lines) {
     std::size_t expected = 0;
-    log.forEachRow(0, [&](std::size_t i, const SummaryRow& row) {
-        require(i == expected++, "rows come in list order");
-        const std::uint64_t summaryLine = log.msgIndexEntry(i) + 2;
+    log.forEachRow(MessageNumber(0), [&](MessageNumber i, const SummaryRow& row) {
+        require(i.value == expected++, "rows come in list order");
+        const std::uint64_t summaryLine = log.msgIndexEntry(i).value + 2;
         const std::string_view summary =
             summaryLine < lines.size() ? lines[summaryLine] : std::string_view();
         require(std::string_view(row.data(), row.size()) == summaryRowText(summary),
@@ -97,9 +97,9 @@ void checkRows(const LogIndex& log, const std::vector<std::string_view>& lines) 
 void checkPanes(const LogIndex& log, const std::vector<std::string_view>& lines) {
     for (std::size_t i = 0; i < log.messageCount(); ++i) {
         MessageContent content;
-        const PaneTexts panes = readMsgContent(log, i, content);
-        const std::uint64_t first = log.msgIndexEntry(i) + 3;
-        const std::uint64_t next = log.msgIndexEntry(i + 1);
+        const PaneTexts panes = readMsgContent(log, MessageNumber(i), content);
+        const std::uint64_t first = log.msgIndexEntry(MessageNumber(i)).value + 3;
+        const std::uint64_t next = log.msgIndexEntry(MessageNumber(i + 1)).value;
         const std::vector<std::string_view>& cut = content.lines();
         require(cut.size() == (next >= first + 2 ? next - 1 - first : 0),
                 "the content runs from three below the marker to two above the next");
@@ -190,8 +190,8 @@ public:
         found_.resize(patterns.size());
         for (std::size_t p = 0; p < patterns.size(); ++p) {
             matchers_.emplace_back(patterns[p]);
-            searches_.emplace_back(matchers_.back(), [this, p](std::size_t message) {
-                found_[p].push_back(message);
+            searches_.emplace_back(matchers_.back(), [this, p](MessageNumber message) {
+                found_[p].push_back(message.value);
                 return true;
             });
         }
@@ -242,14 +242,14 @@ void checkLog(std::string_view text, std::size_t blockSize, unsigned workers,
         }
         std::vector<SummaryRow> rows;
         const LogIndex log = LogIndex::load(
-            file.path(), {}, [&](std::size_t, const SummaryRow& row) { rows.push_back(row); },
+            file.path(), {}, [&](MessageNumber, const SummaryRow& row) { rows.push_back(row); },
             {blockSize, workers, searches ? &*searches : nullptr, scanPath});
         const std::vector<std::string_view> lines = splitLineViews(text);
         checkIndex(log, lines);
         checkRows(log, lines);
         require(rows.size() == log.messageCount(), "the load gives one row per message");
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            require(std::string_view(rows[i].data(), kRowWidth) == log.rowText(i),
+            require(std::string_view(rows[i].data(), kRowWidth) == log.rowText(MessageNumber(i)),
                     "a row built while loading equals the row read back");
         }
         checkPanes(log, lines);

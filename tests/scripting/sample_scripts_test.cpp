@@ -65,7 +65,7 @@ protected:
     static void SetUpTestSuite() {
         const LogIndex log = LogIndex::load(kSampleLog.string());
         messageCount_ = log.messageCount();
-        log.forEachRow(0, [](std::size_t, const SummaryRow& row) {
+        log.forEachRow(MessageNumber(0), [](MessageNumber, const SummaryRow& row) {
             const std::string_view text(row.data(), row.size());
             rows_.emplace_back(text);
             keys_.emplace(rowTimeKey(text));
