@@ -1,6 +1,7 @@
 #include "log/search/query_evaluator.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/text_ops.h"
 
@@ -34,6 +35,39 @@ int costOf(const Query& query, std::size_t i) {
                 cost = std::max(cost, costOf(query, operand));
             }
             return cost;
+        }
+    }
+}
+
+// The longest value of the field terms that the query cannot hold without: node i itself, or a
+// field term joined to it by AND at any depth. A field's text is a piece of its summary line, so
+// a message whose summary line lacks that value, without case, fails the query.
+std::string requiredFieldValue(const Query& query, std::size_t i) {
+    const QueryNode& node = query.node(i);
+    if (node.kind == QueryNode::Kind::Field) {
+        return node.text;
+    }
+    std::string longest;
+    if (node.kind == QueryNode::Kind::And) {
+        for (const std::size_t operand : node.operands) {
+            std::string value = requiredFieldValue(query, operand);
+            if (value.size() > longest.size()) {
+                longest = std::move(value);
+            }
+        }
+    }
+    return longest;
+}
+
+// The plain text terms that the query cannot hold without: node i itself, or text terms joined
+// to it by AND at any depth.
+void collectRequiredTexts(const Query& query, std::size_t i, std::vector<std::size_t>& into) {
+    const QueryNode& node = query.node(i);
+    if (node.kind == QueryNode::Kind::Text && !node.regularExpression) {
+        into.push_back(i);
+    } else if (node.kind == QueryNode::Kind::And) {
+        for (const std::size_t operand : node.operands) {
+            collectRequiredTexts(query, operand, into);
         }
     }
 }
@@ -83,29 +117,50 @@ struct QueryEvaluator::Block {
     // of the block that needed it holds it.
     std::vector<std::uint8_t> searched;
     std::vector<std::vector<std::uint8_t>> hits;
+    // A text term that every match needs, searched in the whole block first: a message that
+    // lacks it is answered at once, and no other term is searched in it.
+    std::optional<std::size_t> key;
+
+    bool lacksKey(std::size_t m) const { return key && hits[*key][m - first] == 0; }
 
     std::size_t message = 0;
-    std::string_view summary;  // of message
+    // Of message, once located: most terms never look at the row, so the index is asked only
+    // when one does.
+    std::string_view summary;
+    bool located = false;
     bool hasRow = false;
     bool fieldsTaken = false;
     SummaryFields fields;
 
+    // Makes message m, whose summary line (empty when it has none) is given, the message at hand.
     void at(std::size_t m, std::string_view summaryLine) {
         message = m;
         summary = summaryLine;
-        hasRow = log->msgIndexEntry(m) + 2 < log->lineCount();
+        located = true;
+        hasRow = !summaryLine.empty() || log->msgIndexEntry(m) + 2 < log->lineCount();
         fieldsTaken = false;
     }
 
     // Makes message m of the block the message at hand.
     void enter(std::size_t m) {
-        std::string_view line;
-        if (log->msgIndexEntry(m) + 2 < log->lineCount()) {
-            const MessageRecord record = log->record(m);
-            line = text.substr(static_cast<std::size_t>(record.summaryOffset - offset),
-                               record.summaryLength);
+        message = m;
+        located = false;
+        fieldsTaken = false;
+    }
+
+    // Finds the summary line of the message at hand in the block's bytes.
+    void locate() {
+        if (located) {
+            return;
         }
-        at(m, line);
+        located = true;
+        summary = {};
+        hasRow = log->msgIndexEntry(message) + 2 < log->lineCount();
+        if (hasRow) {
+            const MessageRecord record = log->record(message);
+            summary = text.substr(static_cast<std::size_t>(record.summaryOffset - offset),
+                                  record.summaryLength);
+        }
     }
 };
 
@@ -144,6 +199,12 @@ QueryEvaluator::QueryEvaluator(const Query& query, bool matchCase,
         }
         costs_[i] = costOf(query_, i);
     }
+    if (!query_.nodes.empty()) {
+        collectRequiredTexts(query_, query_.root, requiredTexts_);
+        if (std::string key = requiredFieldValue(query_, query_.root); !key.empty()) {
+            rowKey_ = std::make_unique<TextMatcher>(SearchPattern{std::move(key), false, false});
+        }
+    }
     orderOperands();
     block_->hits.resize(query_.nodes.size());
     block_->searched.resize(query_.nodes.size());
@@ -154,12 +215,14 @@ QueryEvaluator::~QueryEvaluator() = default;
 // The answer does not depend on the order of the operands of AND and OR: the cheap ones are
 // tried first, and of the text terms, those that decided most often so far: for AND the rarest,
 // for OR the most frequent.
+double QueryEvaluator::hitShare(std::size_t i) const {
+    return matchers_[i] ? (static_cast<double>(hitCount_[i]) + 1.0) /
+                              (static_cast<double>(searchedCount_[i]) + 2.0)
+                        : 0.5;
+}
+
 void QueryEvaluator::orderOperands() {
-    auto share = [&](std::size_t i) {
-        return matchers_[i] ? (static_cast<double>(hitCount_[i]) + 1.0) /
-                                  (static_cast<double>(searchedCount_[i]) + 2.0)
-                            : 0.5;
-    };
+    auto share = [&](std::size_t i) { return hitShare(i); };
     for (QueryNode& node : query_.nodes) {
         const double sign = node.kind == QueryNode::Kind::Or ? -1.0 : 1.0;
         std::sort(node.operands.begin(), node.operands.end(), [&](std::size_t a, std::size_t b) {
@@ -171,8 +234,17 @@ void QueryEvaluator::orderOperands() {
     }
 }
 
+bool QueryEvaluator::mayHold() {
+    if (!rowKey_) {
+        return true;
+    }
+    block_->locate();
+    return rowKey_->findInLine(block_->summary).has_value();
+}
+
 const SummaryFields* QueryEvaluator::fieldsOf() {
     Block& block = *block_;
+    block.locate();
     if (!block.hasRow) {
         return nullptr;
     }
@@ -267,7 +339,8 @@ bool QueryEvaluator::textHolds(std::size_t node, std::size_t message) {
             bool needed = false;
             if (m < block.end) {
                 block.enter(m);
-                needed = decide(query_.root, m) == Answer::Unknown;
+                needed =
+                    !block.lacksKey(m) && mayHold() && decide(query_.root, m) == Answer::Unknown;
             }
             if (needed && runStart == block.end) {
                 runStart = m;
@@ -327,7 +400,7 @@ bool QueryEvaluator::searchRows(const LogIndex& log, std::size_t from, std::size
             throw SearchCancelled();
         }
         block_->at(message, summary);
-        ended = holds(query_.root, message) && !sink(message);
+        ended = mayHold() && holds(query_.root, message) && !sink(message);
         return !ended && message + 1 < to;
     };
     if (needsRows) {
@@ -370,9 +443,22 @@ bool QueryEvaluator::searchBlocks(const LogIndex& log, std::size_t from, std::si
                 block.hits[node].resize(b - a);
             }
         }
+        block.key.reset();
+        if (!requiredTexts_.empty()) {
+            const std::size_t key = *std::min_element(
+                requiredTexts_.begin(), requiredTexts_.end(),
+                [&](std::size_t x, std::size_t y) { return hitShare(x) < hitShare(y); });
+            std::fill(block.hits[key].begin(), block.hits[key].end(), std::uint8_t{0});
+            searchRun(key, a, b);
+            block.searched[key] = 1;
+            block.key = key;
+        }
         for (std::size_t m = a; m < b; ++m) {
+            if (block.lacksKey(m)) {
+                continue;
+            }
             block.enter(m);
-            if (holds(query_.root, m) && !sink(m)) {
+            if (mayHold() && holds(query_.root, m) && !sink(m)) {
                 return false;
             }
         }
@@ -386,7 +472,7 @@ bool QueryEvaluator::holdsForRow(const LogIndex& log, std::size_t message,
                                  std::string_view summaryLine) {
     block_->log = &log;
     block_->at(message, summaryLine);
-    return holds(query_.root, message);
+    return mayHold() && holds(query_.root, message);
 }
 
 bool QueryEvaluator::holdsForMessage(const LogIndex& log, std::size_t message,
@@ -397,6 +483,7 @@ bool QueryEvaluator::holdsForMessage(const LogIndex& log, std::size_t message,
     block.end = message + 1;
     block.offset = log.markerOffset(message);
     block.text = bytes;
+    block.key.reset();
     std::fill(block.searched.begin(), block.searched.end(), std::uint8_t{0});
     for (std::size_t node = 0; node < query_.nodes.size(); ++node) {
         if (matchers_[node]) {
@@ -404,7 +491,7 @@ bool QueryEvaluator::holdsForMessage(const LogIndex& log, std::size_t message,
         }
     }
     block.enter(message);
-    return holds(query_.root, message);
+    return mayHold() && holds(query_.root, message);
 }
 
 void readMessageBytes(const LogIndex& log, std::size_t message, std::vector<char>& into) {
