@@ -128,17 +128,15 @@ const char* scanWide(const Key& key, const char* begin, const char* end) {
     typedef unsigned char Bytes __attribute__((vector_size(Width)));
     typedef signed char Agreement __attribute__((vector_size(Width)));
     const std::size_t n = key.folded.size();
-    // Filled with memset, which the compiler makes one broadcast each: `Bytes{} + byte` became
-    // Width single-byte inserts, a cost that every call pays, and a short line is one call.
-    auto splat = [](unsigned char byte) {
+    auto load = [](const auto& repeated) {
         Bytes bytes;
-        std::memset(&bytes, byte, Width);
+        std::memcpy(&bytes, repeated.data(), Width);
         return bytes;
     };
-    const Bytes first = splat(key.first);
-    const Bytes firstOther = splat(key.firstOther);
-    const Bytes last = splat(key.last);
-    const Bytes lastOther = splat(key.lastOther);
+    const Bytes first = load(key.firstRepeated);
+    const Bytes firstOther = load(key.firstOtherRepeated);
+    const Bytes last = load(key.lastRepeated);
+    const Bytes lastOther = load(key.lastOtherRepeated);
     // The first of the Width starts from p whose whole key lies inside the range, or nullptr.
     auto firstAt = [&](const char* p) -> const char* {
         Bytes head;
@@ -434,6 +432,10 @@ TextMatcher::TextMatcher(const SearchPattern& pattern, ByteScan scan)
         key_.last = static_cast<unsigned char>(folded[key_.anchorB]);
         key_.firstOther = key_.exact ? key_.first : capitalOf(key_.first);
         key_.lastOther = key_.exact ? key_.last : capitalOf(key_.last);
+        key_.firstRepeated.fill(key_.first);
+        key_.firstOtherRepeated.fill(key_.firstOther);
+        key_.lastRepeated.fill(key_.last);
+        key_.lastOtherRepeated.fill(key_.lastOther);
     }
 }
 
