@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/aligned_read_buffer.h"
 #include "common/text_ops.h"
 
 namespace veltrace {
@@ -110,7 +111,7 @@ struct QueryEvaluator::Block {
     const LogIndex* log = nullptr;
     std::size_t first = 0;  // the block's messages [first, end)
     std::size_t end = 0;
-    std::vector<char> bytes;  // read by the search itself
+    AlignedReadBuffer bytes;  // read by the search itself
     std::string_view text;    // the bytes searched: from the marker of first on
     std::uint64_t offset = 0;
     // For each text term: whether it has been searched in this block, and whether each message
@@ -430,10 +431,11 @@ bool QueryEvaluator::searchBlocks(const LogIndex& log, std::size_t from, std::si
         block.first = a;
         block.end = b;
         block.offset = log.markerOffset(a);
-        block.bytes.resize(static_cast<std::size_t>(bytesEndOf(log, a, b) - block.offset));
-        log.readRange(block.offset, block.bytes.data(), block.bytes.size());
-        block.text = std::string_view(block.bytes.data(), block.bytes.size());
-        done += block.bytes.size();
+        const auto size = static_cast<std::size_t>(bytesEndOf(log, a, b) - block.offset);
+        char* const bytes = block.bytes.place(block.offset, size);
+        log.readRange(block.offset, bytes, size);
+        block.text = std::string_view(bytes, size);
+        done += size;
         if (progress && !progress(done, std::max(done, log.textEnd()))) {
             throw SearchCancelled();
         }
