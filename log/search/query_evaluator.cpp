@@ -213,15 +213,15 @@ QueryEvaluator::QueryEvaluator(const Query& query, bool matchCase,
 
 QueryEvaluator::~QueryEvaluator() = default;
 
-// The answer does not depend on the order of the operands of AND and OR: the cheap ones are
-// tried first, and of the text terms, those that decided most often so far: for AND the rarest,
-// for OR the most frequent.
 double QueryEvaluator::hitShare(std::size_t i) const {
     return matchers_[i] ? (static_cast<double>(hitCount_[i]) + 1.0) /
                               (static_cast<double>(searchedCount_[i]) + 2.0)
                         : 0.5;
 }
 
+// The answer does not depend on the order of the operands of AND and OR: the cheap ones are
+// tried first, and of the text terms, those that decided most often so far: for AND the rarest,
+// for OR the most frequent.
 void QueryEvaluator::orderOperands() {
     auto share = [&](std::size_t i) { return hitShare(i); };
     for (QueryNode& node : query_.nodes) {
