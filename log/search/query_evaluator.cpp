@@ -1,7 +1,9 @@
 #include "log/search/query_evaluator.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "common/aligned_read_buffer.h"
 #include "common/text_ops.h"
 
 namespace veltrace {
@@ -34,6 +36,39 @@ int costOf(const Query& query, std::size_t i) {
                 cost = std::max(cost, costOf(query, operand));
             }
             return cost;
+        }
+    }
+}
+
+// The longest value of the field terms that the query cannot hold without: node i itself, or a
+// field term joined to it by AND at any depth. A field's text is a piece of its summary line, so
+// a message whose summary line lacks that value, without case, fails the query.
+std::string requiredFieldValue(const Query& query, std::size_t i) {
+    const QueryNode& node = query.node(i);
+    if (node.kind == QueryNode::Kind::Field) {
+        return node.text;
+    }
+    std::string longest;
+    if (node.kind == QueryNode::Kind::And) {
+        for (const std::size_t operand : node.operands) {
+            std::string value = requiredFieldValue(query, operand);
+            if (value.size() > longest.size()) {
+                longest = std::move(value);
+            }
+        }
+    }
+    return longest;
+}
+
+// The plain text terms that the query cannot hold without: node i itself, or text terms joined
+// to it by AND at any depth.
+void collectRequiredTexts(const Query& query, std::size_t i, std::vector<std::size_t>& into) {
+    const QueryNode& node = query.node(i);
+    if (node.kind == QueryNode::Kind::Text && !node.regularExpression) {
+        into.push_back(i);
+    } else if (node.kind == QueryNode::Kind::And) {
+        for (const std::size_t operand : node.operands) {
+            collectRequiredTexts(query, operand, into);
         }
     }
 }
@@ -76,36 +111,57 @@ struct QueryEvaluator::Block {
     const LogIndex* log = nullptr;
     std::size_t first = 0;  // the block's messages [first, end)
     std::size_t end = 0;
-    std::vector<char> bytes;  // read by the search itself
+    AlignedReadBuffer bytes;  // read by the search itself
     std::string_view text;    // the bytes searched: from the marker of first on
     std::uint64_t offset = 0;
     // For each text term: whether it has been searched in this block, and whether each message
     // of the block that needed it holds it.
     std::vector<std::uint8_t> searched;
     std::vector<std::vector<std::uint8_t>> hits;
+    // A text term that every match needs, searched in the whole block first: a message that
+    // lacks it is answered at once, and no other term is searched in it.
+    std::optional<std::size_t> key;
+
+    bool lacksKey(std::size_t m) const { return key && hits[*key][m - first] == 0; }
 
     std::size_t message = 0;
-    std::string_view summary;  // of message
+    // Of message, once located: most terms never look at the row, so the index is asked only
+    // when one does.
+    std::string_view summary;
+    bool located = false;
     bool hasRow = false;
     bool fieldsTaken = false;
     SummaryFields fields;
 
+    // Makes message m, whose summary line (empty when it has none) is given, the message at hand.
     void at(std::size_t m, std::string_view summaryLine) {
         message = m;
         summary = summaryLine;
-        hasRow = log->hasSummaryLine(MessageNumber(m));
+        located = true;
+        hasRow = !summaryLine.empty() || log->hasSummaryLine(MessageNumber(m));
         fieldsTaken = false;
     }
 
     // Makes message m of the block the message at hand.
     void enter(std::size_t m) {
-        std::string_view line;
-        if (log->hasSummaryLine(MessageNumber(m))) {
-            const MessageRecord record = log->record(MessageNumber(m));
-            line = text.substr(static_cast<std::size_t>(record.summaryOffset - offset),
-                               record.summaryLength);
+        message = m;
+        located = false;
+        fieldsTaken = false;
+    }
+
+    // Finds the summary line of the message at hand in the block's bytes.
+    void locate() {
+        if (located) {
+            return;
         }
-        at(m, line);
+        located = true;
+        summary = {};
+        hasRow = log->hasSummaryLine(MessageNumber(message));
+        if (hasRow) {
+            const MessageRecord record = log->record(MessageNumber(message));
+            summary = text.substr(static_cast<std::size_t>(record.summaryOffset - offset),
+                                  record.summaryLength);
+        }
     }
 };
 
@@ -145,6 +201,12 @@ QueryEvaluator::QueryEvaluator(const Query& query, bool matchCase,
         }
         costs_[i] = costOf(query_, i);
     }
+    if (!query_.nodes.empty()) {
+        collectRequiredTexts(query_, query_.root, requiredTexts_);
+        if (std::string key = requiredFieldValue(query_, query_.root); !key.empty()) {
+            rowKey_ = std::make_unique<TextMatcher>(SearchPattern{std::move(key), false, false});
+        }
+    }
     orderOperands();
     block_->hits.resize(query_.nodes.size());
     block_->searched.resize(query_.nodes.size());
@@ -152,15 +214,17 @@ QueryEvaluator::QueryEvaluator(const Query& query, bool matchCase,
 
 QueryEvaluator::~QueryEvaluator() = default;
 
+double QueryEvaluator::hitShare(std::size_t i) const {
+    return matchers_[i] ? (static_cast<double>(hitCount_[i]) + 1.0) /
+                              (static_cast<double>(searchedCount_[i]) + 2.0)
+                        : 0.5;
+}
+
 // The answer does not depend on the order of the operands of AND and OR: the cheap ones are
 // tried first, and of the text terms, those that decided most often so far: for AND the rarest,
 // for OR the most frequent.
 void QueryEvaluator::orderOperands() {
-    auto share = [&](std::size_t i) {
-        return matchers_[i] ? (static_cast<double>(hitCount_[i]) + 1.0) /
-                                  (static_cast<double>(searchedCount_[i]) + 2.0)
-                            : 0.5;
-    };
+    auto share = [&](std::size_t i) { return hitShare(i); };
     for (QueryNode& node : query_.nodes) {
         const double sign = node.kind == QueryNode::Kind::Or ? -1.0 : 1.0;
         std::sort(node.operands.begin(), node.operands.end(), [&](std::size_t a, std::size_t b) {
@@ -172,8 +236,17 @@ void QueryEvaluator::orderOperands() {
     }
 }
 
+bool QueryEvaluator::mayHold() {
+    if (!rowKey_) {
+        return true;
+    }
+    block_->locate();
+    return rowKey_->findInLine(block_->summary).has_value();
+}
+
 const SummaryFields* QueryEvaluator::fieldsOf() {
     Block& block = *block_;
+    block.locate();
     if (!block.hasRow) {
         return nullptr;
     }
@@ -269,7 +342,8 @@ bool QueryEvaluator::textHolds(std::size_t node, std::size_t message) {
             bool needed = false;
             if (m < block.end) {
                 block.enter(m);
-                needed = decide(query_.root, m) == Answer::Unknown;
+                needed =
+                    !block.lacksKey(m) && mayHold() && decide(query_.root, m) == Answer::Unknown;
             }
             if (needed && runStart == block.end) {
                 runStart = m;
@@ -330,7 +404,7 @@ bool QueryEvaluator::searchRows(const LogIndex& log, std::size_t from, std::size
             throw SearchCancelled();
         }
         block_->at(message, summary);
-        ended = holds(query_.root, message) && !sink(MessageNumber(message));
+        ended = mayHold() && holds(query_.root, message) && !sink(MessageNumber(message));
         return !ended && message + 1 < to;
     };
     if (needsRows) {
@@ -363,10 +437,11 @@ bool QueryEvaluator::searchBlocks(const LogIndex& log, std::size_t from, std::si
         block.first = a;
         block.end = b;
         block.offset = log.markerOffset(MessageNumber(a)).value;
-        block.bytes.resize(static_cast<std::size_t>(bytesEndOf(log, a, b) - block.offset));
-        log.readRange(ByteOffset(block.offset), block.bytes.data(), block.bytes.size());
-        block.text = std::string_view(block.bytes.data(), block.bytes.size());
-        done += block.bytes.size();
+        const auto size = static_cast<std::size_t>(bytesEndOf(log, a, b) - block.offset);
+        char* const bytes = block.bytes.place(block.offset, size);
+        log.readRange(ByteOffset(block.offset), bytes, size);
+        block.text = std::string_view(bytes, size);
+        done += size;
         if (progress && !progress(done, std::max(done, log.textEnd().value))) {
             throw SearchCancelled();
         }
@@ -376,9 +451,22 @@ bool QueryEvaluator::searchBlocks(const LogIndex& log, std::size_t from, std::si
                 block.hits[node].resize(b - a);
             }
         }
+        block.key.reset();
+        if (!requiredTexts_.empty()) {
+            const std::size_t key = *std::min_element(
+                requiredTexts_.begin(), requiredTexts_.end(),
+                [&](std::size_t x, std::size_t y) { return hitShare(x) < hitShare(y); });
+            std::fill(block.hits[key].begin(), block.hits[key].end(), std::uint8_t{0});
+            searchRun(key, a, b);
+            block.searched[key] = 1;
+            block.key = key;
+        }
         for (std::size_t m = a; m < b; ++m) {
+            if (block.lacksKey(m)) {
+                continue;
+            }
             block.enter(m);
-            if (holds(query_.root, m) && !sink(MessageNumber(m))) {
+            if (mayHold() && holds(query_.root, m) && !sink(MessageNumber(m))) {
                 return false;
             }
         }
@@ -392,7 +480,7 @@ bool QueryEvaluator::holdsForRow(const LogIndex& log, MessageNumber message,
                                  std::string_view summaryLine) {
     block_->log = &log;
     block_->at(message.value, summaryLine);
-    return holds(query_.root, message.value);
+    return mayHold() && holds(query_.root, message.value);
 }
 
 bool QueryEvaluator::holdsForMessage(const LogIndex& log, MessageNumber number,
@@ -404,6 +492,7 @@ bool QueryEvaluator::holdsForMessage(const LogIndex& log, MessageNumber number,
     block.end = message + 1;
     block.offset = log.markerOffset(number).value;
     block.text = bytes;
+    block.key.reset();
     std::fill(block.searched.begin(), block.searched.end(), std::uint8_t{0});
     for (std::size_t node = 0; node < query_.nodes.size(); ++node) {
         if (matchers_[node]) {
@@ -411,7 +500,7 @@ bool QueryEvaluator::holdsForMessage(const LogIndex& log, MessageNumber number,
         }
     }
     block.enter(message);
-    return holds(query_.root, message);
+    return mayHold() && holds(query_.root, message);
 }
 
 void readMessageBytes(const LogIndex& log, MessageNumber message, std::vector<char>& into) {

@@ -54,6 +54,11 @@ private:
     enum class Answer : std::uint8_t { No, Yes, Unknown };
 
     void orderOperands();
+    // The share of the messages searched for text term i that held it so far, guessed at first.
+    double hitShare(std::size_t i) const;
+    // False when the message at hand lacks in its summary line a value that every message the
+    // query holds for has there: answered without taking the line apart.
+    bool mayHold();
     bool holds(std::size_t node, std::size_t message);
     // The answer as far as the text terms searched so far in the block tell it.
     Answer decide(std::size_t node, std::size_t message);
@@ -69,7 +74,11 @@ private:
     Query query_;
     std::vector<Predicate> predicates_;
     std::vector<std::unique_ptr<TextMatcher>> matchers_;  // by node; only for text terms
-    std::vector<int> costs_;                              // by node: what deciding it costs
+    // The longest value of the field terms that every match needs, without case; none when the
+    // query needs none.
+    std::unique_ptr<TextMatcher> rowKey_;
+    std::vector<std::size_t> requiredTexts_;  // the plain text terms that every match needs
+    std::vector<int> costs_;                  // by node: what deciding it costs
     // By text term: how many messages it was searched in, and how many of them hold it.
     std::vector<std::uint64_t> searchedCount_;
     std::vector<std::uint64_t> hitCount_;

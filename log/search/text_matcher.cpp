@@ -128,13 +128,17 @@ const char* scanWide(const Key& key, const char* begin, const char* end) {
     typedef unsigned char Bytes __attribute__((vector_size(Width)));
     typedef signed char Agreement __attribute__((vector_size(Width)));
     const std::size_t n = key.folded.size();
-    const Bytes first = Bytes{} + key.first;
-    const Bytes firstOther = Bytes{} + key.firstOther;
-    const Bytes last = Bytes{} + key.last;
-    const Bytes lastOther = Bytes{} + key.lastOther;
-    const char* p = begin;
-    // Positions p whose Width starts and Width ends all lie inside the range.
-    while (static_cast<std::size_t>(end - p) >= n - 1 + Width) {
+    auto load = [](const auto& repeated) {
+        Bytes bytes;
+        std::memcpy(&bytes, repeated.data(), Width);
+        return bytes;
+    };
+    const Bytes first = load(key.firstRepeated);
+    const Bytes firstOther = load(key.firstOtherRepeated);
+    const Bytes last = load(key.lastRepeated);
+    const Bytes lastOther = load(key.lastOtherRepeated);
+    // The first of the Width starts from p whose whole key lies inside the range, or nullptr.
+    auto firstAt = [&](const char* p) -> const char* {
         Bytes head;
         Bytes tail;
         std::memcpy(&head, p + key.anchorA, Width);
@@ -148,9 +152,26 @@ const char* scanWide(const Key& key, const char* begin, const char* end) {
                 return at;
             }
         }
-        p += Width;
+        return nullptr;
+    };
+    const std::size_t window = n - 1 + Width;
+    if (static_cast<std::size_t>(end - begin) < window) {
+        return scanScalar(key, begin, end);
     }
-    return scanScalar(key, p, end);
+    const char* p = begin;
+    for (; static_cast<std::size_t>(end - p) >= window; p += Width) {
+        if (const char* at = firstAt(p)) {
+            return at;
+        }
+    }
+    // The last starts, in one window that overlaps starts found empty already: a short line,
+    // such as a summary line, then needs no byte-by-byte look at its end.
+    if (p < end) {
+        if (const char* at = firstAt(end - window)) {
+            return at;
+        }
+    }
+    return end;
 }
 
 template <typename Key>
@@ -411,6 +432,10 @@ TextMatcher::TextMatcher(const SearchPattern& pattern, ByteScan scan)
         key_.last = static_cast<unsigned char>(folded[key_.anchorB]);
         key_.firstOther = key_.exact ? key_.first : capitalOf(key_.first);
         key_.lastOther = key_.exact ? key_.last : capitalOf(key_.last);
+        key_.firstRepeated.fill(key_.first);
+        key_.firstOtherRepeated.fill(key_.firstOther);
+        key_.lastRepeated.fill(key_.last);
+        key_.lastOtherRepeated.fill(key_.lastOther);
     }
 }
 

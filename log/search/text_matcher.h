@@ -101,6 +101,14 @@ private:
         unsigned char firstOther = 0;
         unsigned char last = 0;
         unsigned char lastOther = 0;
+        // The four bytes, each repeated across the widest vector the quick look compares: a
+        // scan loads them, where building them on every call cost a short line more than its
+        // compares.
+        using Repeated = std::array<unsigned char, 32>;
+        alignas(32) Repeated firstRepeated{};
+        alignas(32) Repeated firstOtherRepeated{};
+        alignas(32) Repeated lastRepeated{};
+        alignas(32) Repeated lastOtherRepeated{};
     };
 
     const char* nextPlain(const char* begin, const char* end) const;

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/text_ops.h"
 #include "line_by_line_search.h"
 #include "log/search/message_hits.h"
 #include "scratch_dir.h"
@@ -382,6 +383,35 @@ TEST_P(MessageSearchTest, EveryLatin1CapitalFindsItsSmallLetterAndBack) {
                 EXPECT_FALSE(exact.findInLine(line)) << capital << " in " << line.size();
                 const char* end = line.data() + line.size();
                 EXPECT_NE(folding.nextCandidate(line.data(), end), end) << capital;
+            }
+        }
+    }
+}
+
+// A line of any length up to a few vector widths, with the pattern at every place and, before
+// it, a near miss that has the pattern's first and last bytes: the first match is found where it
+// is, also in the last places of a line, which the quick look takes in one window of its own.
+TEST_P(MessageSearchTest, FindsTheFirstMatchAtEveryPlaceOfLinesOfEveryLength) {
+    for (const auto& [pattern, matchCase] : {std::pair<std::string, bool>("q", true),
+                                             {"q7", true},
+                                             {"Qz7", false},
+                                             {"q12345678z", false}}) {
+        const TextMatcher ready = matcher(SearchPattern{pattern, matchCase, false});
+        std::string nearMiss = pattern;
+        nearMiss[nearMiss.size() / 2] = '.';
+        const std::string written = matchCase ? pattern : upperCase(pattern);
+        for (std::size_t length = pattern.size(); length <= 100; ++length) {
+            for (std::size_t at = 0; at + pattern.size() <= length; ++at) {
+                std::string line(length, '-');
+                line.replace(at, written.size(), written);
+                if (nearMiss.size() > 2 && at >= nearMiss.size()) {
+                    line.replace(at - nearMiss.size(), nearMiss.size(), nearMiss);
+                }
+                const auto found = ready.findInLine(line);
+                ASSERT_TRUE(found) << pattern << " at " << at << " of " << length;
+                EXPECT_EQ(found->start, at) << pattern << " of " << length;
+                line.replace(at, written.size(), nearMiss);
+                EXPECT_FALSE(ready.findInLine(line)) << pattern << " at " << at << " of " << length;
             }
         }
     }
