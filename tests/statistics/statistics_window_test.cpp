@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "gui/message_filter.h"
+#include "log/statistics/statistics_text.h"
 #include "statistics/form_statistics.h"
 #include "statistics/statistics_chart.h"
 #include "tests/app/app_test_support.h"
@@ -113,6 +114,57 @@ std::string cliStats(const std::vector<std::string>& args) {
     return run.out;
 }
 
+// Everything a count shows: the counts of every field, the time span, the chart's slices by
+// value and the protocol hierarchy, as text.
+std::string everythingCounted(const StatisticsCounting& counting) {
+    const veltrace::StatisticsCounter& counter = counting.counter();
+    std::string text = veltrace::statisticsText(counter, false);
+    if (const auto span = counter.span()) {
+        text +=
+            span->first + " to " + span->last + ", " + std::to_string(span->milliseconds) + "\n";
+    }
+    for (const veltrace::ChartSlice& slice : counter.slices()) {
+        text += "slice of " + std::to_string(slice.messages) + " from " +
+                std::to_string(slice.firstCounted) + ":";
+        for (std::size_t k = 0; k < slice.byValue.size(); ++k) {
+            if (slice.byValue[k] > 0) {
+                text += " " + counter.stackValues()[k] + " " + std::to_string(slice.byValue[k]);
+            }
+        }
+        text += "\n";
+    }
+    for (int layer = veltrace::ProtocolHierarchy::kFirstLayer;
+         layer <= veltrace::ProtocolHierarchy::kLastLayer; ++layer) {
+        for (const auto& [protocol, counts] : counting.hierarchy().layer(layer)) {
+            text +=
+                std::to_string(layer) + " " + protocol + " " + std::to_string(counts.count) + ":";
+            for (const auto& [message, count] : counts.messages) {
+                text += " " + message + " " + std::to_string(count);
+            }
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+// Messages of varied From, TEI and layer 3 message, a second apart from 12:00:first.
+std::string variedMessages(int first, int count) {
+    const char* calls[] = {"SETUP", "CONNECT", "RELEASE", "DISCONNECT"};
+    std::vector<TestMessage> messages;
+    for (int k = first; k < first + count; ++k) {
+        messages.push_back({QString(" 12:%1:%2.000  %3  %4  0  1  LAPD  I  Q.931  %5  x")
+                                .arg(k / 60, 2, 10, QChar('0'))
+                                .arg(k % 60, 2, 10, QChar('0'))
+                                .arg(k % 3 == 0 ? "NT" : "TE")
+                                .arg(60 + k % 7)
+                                .arg(calls[k % 4])
+                                .toStdString(),
+                            {"Q.931     DSS1 call control"}});
+    }
+    const std::string text = logText(messages);
+    return text.substr(text.find('\n') + 1);
+}
+
 }  // namespace
 
 class StatisticsWindowTest : public QObject {
@@ -122,6 +174,7 @@ private slots:
     void aClickedCountAsksForItsQueryTerm();
     void aClickedBarSelectsItsFirstShownMessage();
     void countsFollowTheGrowingLogAndTheStackedField();
+    void aGrownLogIsCountedOnAsAFullCountWouldCountIt();
     void exportsWriteTheChart();
     void cancelKeepsWhatWasCountedUntilTheWindowIsShownAgain();
 };
@@ -276,6 +329,55 @@ void StatisticsWindowTest::countsFollowTheGrowingLogAndTheStackedField() {
     stackBy->setCurrentText("TEI");
     QTRY_VERIFY_WITH_TIMEOUT(window.stats->counting().complete(), kCountTimeout);
     QCOMPARE(window.stats->counting().counter().stackValues(), std::vector<std::string>{"64"});
+}
+
+// The growth is counted on from the last rows whose messages could not change: the last message,
+// counted before without its summary line, is counted again with it, listed or filtered.
+void StatisticsWindowTest::aGrownLogIsCountedOnAsAFullCountWouldCountIt() {
+    for (const bool filtered : {false, true}) {
+        ScratchDir dir;
+        const std::string path = dir.write(
+            "growing.log", "K1205 test log\n" + variedMessages(0, 40) + "=BITM=== Record\n");
+        veltrace::LogIndex log = veltrace::LogIndex::load(path);
+        MessageFilter rows;
+        rows.reset(log.messageCount());
+        auto keptFrom = [&log](std::size_t first) {
+            std::vector<std::uint32_t> kept;
+            for (std::size_t m = first; m < log.messageCount(); ++m) {
+                if (m % 3 != 2) {
+                    kept.push_back(static_cast<std::uint32_t>(m));
+                }
+            }
+            return kept;
+        };
+        if (filtered) {
+            rows.keepOnly(keptFrom(0));
+        }
+        const veltrace::ChartSlicing slicing{5000, veltrace::RowField::Message3};
+        StatisticsCounting counting([&log] { return &log; }, &rows);
+        counting.start(slicing);
+        QTRY_VERIFY_WITH_TIMEOUT(counting.complete(), kCountTimeout);
+        const std::size_t countedBefore = counting.countedRows();
+
+        // The open message gets its lines, and more messages come.
+        std::ofstream(path, std::ios::app | std::ios::binary)
+            << "          Frame\n 12:00:40.500  NT  99  0  1  LAPD  I  Q.931  ALERTING  x\n\n"
+            << variedMessages(41, 30);
+        const std::size_t firstChanged = log.extend();
+        rows.grow(log.messageCount(), firstChanged,
+                  filtered ? keptFrom(firstChanged) : std::vector<std::uint32_t>{});
+        counting.countGrowth();
+        QVERIFY(counting.countedRows() < countedBefore);
+        QVERIFY(counting.countedRows() + 3 >= countedBefore);
+        QTRY_VERIFY_WITH_TIMEOUT(counting.complete(), kCountTimeout);
+        QCOMPARE(counting.countedRows(), rows.count());
+
+        StatisticsCounting fresh([&log] { return &log; }, &rows);
+        fresh.start(slicing);
+        QTRY_VERIFY_WITH_TIMEOUT(fresh.complete(), kCountTimeout);
+        QCOMPARE(everythingCounted(counting), everythingCounted(fresh));
+        QVERIFY(everythingCounted(counting).find("ALERTING 1") != std::string::npos);
+    }
 }
 
 void StatisticsWindowTest::exportsWriteTheChart() {
