@@ -26,10 +26,17 @@ void TFormLog::createColourRules() {
     // The strip shows the colours known so far: those of the rows the list has shown, and those
     // of every message as far as the sweep has come.
     auto refreshOverview = [this, &colouring] {
-        overview_->setRowColour([this, &colouring](std::size_t row) {
-            return row < messageFilter_->count()
-                       ? colouring.knownColourOf(messageFilter_->messageAt(row))
-                       : std::nullopt;
+        using Tick = veltrace::OverviewBuckets::RowTick;
+        overview_->setRowColour([this, &colouring](std::size_t row) -> std::optional<Tick> {
+            if (row >= messageFilter_->count()) {
+                return std::nullopt;
+            }
+            const std::size_t message = messageFilter_->messageAt(row);
+            const auto colour = colouring.knownColourOf(message);
+            if (!colour) {
+                return std::nullopt;
+            }
+            return Tick{*colour, *colouring.knownColourRank(message)};
         });
     };
     auto* overviewDelay = new QTimer(this);

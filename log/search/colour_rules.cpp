@@ -99,6 +99,13 @@ std::optional<std::uint32_t> RowColouring::knownColourOf(std::size_t message) co
     return palette_[known_[message] - kFirstColour];
 }
 
+std::optional<std::uint32_t> RowColouring::knownColourRank(std::size_t message) const {
+    if (message >= known_.size() || known_[message] < kFirstColour) {
+        return std::nullopt;
+    }
+    return known_[message] - kFirstColour;
+}
+
 std::optional<std::uint32_t> RowColouring::colourOf(const LogIndex& log, std::size_t message) {
     if (evaluators_.empty() || message >= log.messageCount()) {
         return std::nullopt;

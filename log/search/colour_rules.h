@@ -53,6 +53,9 @@ public:
     std::optional<std::uint32_t> colourOf(const LogIndex& log, std::size_t message);
     // The message's colour as far as it was worked out before: nothing when it was not.
     std::optional<std::uint32_t> knownColourOf(std::size_t message) const;
+    // The rank of that colour among the rules' colours, in the order of the rules that first
+    // give each: 0 for the first rule's colour.
+    std::optional<std::uint32_t> knownColourRank(std::size_t message) const;
     // Whether some switched-on rule could colour a message.
     bool active() const { return !evaluators_.empty(); }
 
