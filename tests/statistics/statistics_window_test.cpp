@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 #include <fstream>
+#include <set>
 
 #include "gui/message_filter.h"
 #include "log/statistics/statistics_text.h"
@@ -175,6 +177,7 @@ private slots:
     void aClickedBarSelectsItsFirstShownMessage();
     void countsFollowTheGrowingLogAndTheStackedField();
     void aGrownLogIsCountedOnAsAFullCountWouldCountIt();
+    void barsStackTheirValuesInTheLegendsOrder();
     void exportsWriteTheChart();
     void cancelKeepsWhatWasCountedUntilTheWindowIsShownAgain();
 };
@@ -378,6 +381,44 @@ void StatisticsWindowTest::aGrownLogIsCountedOnAsAFullCountWouldCountIt() {
         QCOMPARE(everythingCounted(counting), everythingCounted(fresh));
         QVERIFY(everythingCounted(counting).find("ALERTING 1") != std::string::npos);
     }
+}
+
+// Each bar draws the legend's values from the bottom up, then the others as one band, then the
+// messages without a value, whichever order the values came in.
+void StatisticsWindowTest::barsStackTheirValuesInTheLegendsOrder() {
+    veltrace::StatisticsCounter counter({60000, veltrace::RowField::Message3});
+    // Twelve values, the rarest first; every fourth message has none.
+    for (int value = 0; value < 12; ++value) {
+        for (int k = 0; k <= value; ++k) {
+            counter.add(" 12:00:00.000  TE  64  0  1  LAPD  I  Q.931  VALUE" +
+                        std::to_string(value) + "  x");
+            if (k % 4 == 0) {
+                counter.add(" 12:00:00.000  TE  64  0  1  LAPD  RR  x");
+            }
+        }
+    }
+    StatisticsChart chart;
+    chart.setCounter(&counter);
+    QImage image(TFormStatistics::kPictureSize, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        chart.paintChart(painter, image.size());
+    }
+    // Up the middle of the one bar, from the time axis to its top: the bands it is drawn in,
+    // each colour once.
+    const int x = image.width() / 2;
+    int y = image.height() / 2;
+    while (y < image.height() - 1 && image.pixel(x, y + 1) != qRgb(0, 0, 0)) {
+        ++y;
+    }
+    std::vector<QRgb> bands;
+    for (; y >= 0 && image.pixel(x, y) != qRgb(255, 255, 255); --y) {
+        if (bands.empty() || bands.back() != image.pixel(x, y)) {
+            bands.push_back(image.pixel(x, y));
+        }
+    }
+    QCOMPARE(bands.size(), std::size_t{StatisticsChart::kColouredValues + 2});
+    QCOMPARE(std::set<QRgb>(bands.begin(), bands.end()).size(), bands.size());
 }
 
 void StatisticsWindowTest::exportsWriteTheChart() {
