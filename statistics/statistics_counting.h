@@ -63,7 +63,7 @@ signals:
 
 private:
     // A message's row is final once this many messages follow it: its summary line lies at
-    // most two messages below it, and a growth reads again only messages not yet final.
+    // most two messages below it, so bytes appended after them cannot change it.
     static constexpr std::size_t kFinalAfter = 3;
 
     void step();
