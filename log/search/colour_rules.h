@@ -37,7 +37,8 @@ std::optional<std::string> colourRuleFault(std::string_view query);
 // that go on from where the last one stopped; kept per message in one byte until the rules
 // change, the log is another or its messages read differently. Rules that ask for the message's
 // text share one read of it; rules on the row's fields alone read only its summary line. Case
-// does not matter.
+// does not matter. A rule whose expression needs more work on a message than allowed does not
+// hold for that message.
 class RowColouring {
 public:
     // Rules whose query does not parse colour nothing. Forgets every colour worked out.
