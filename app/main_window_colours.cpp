@@ -3,16 +3,18 @@
 #include <QTimer>
 
 #include "app/colour_rules_controller.h"
+#include "app/colour_sweep.h"
 #include "app/main_window.h"
 #include "app/message_list_model.h"
 #include "flow/flow_chart_view.h"
 #include "flow/form_flow.h"
+#include "gui/error_report.h"
 #include "gui/message_filter.h"
 #include "overview/overview_strip.h"
 
 namespace {
 
-// The overview gathers the colours the list has worked out at most this often.
+// The overview gathers the colours worked out at most this often.
 constexpr int kOverviewColourDelayMs = 250;
 
 }  // namespace
@@ -21,30 +23,51 @@ void TFormLog::createColourRules() {
     colourRules_ = new ColourRulesController(this);
     veltrace::RowColouring& colouring = colourRules_->colouring();
     listModel_->setColouring(&colouring);
-    // The strip shows the colours known so far: working out a colour for every row would read
-    // the whole log; a row's colour is worked out when the list shows it.
+    // The strip shows the colours known so far: those of the rows the list has shown, and those
+    // of every message as far as the sweep has come.
     auto refreshOverview = [this, &colouring] {
-        overview_->setRowColour([this, &colouring](std::size_t row) {
-            return row < messageFilter_->count()
-                       ? colouring.knownColourOf(messageFilter_->messageAt(row))
-                       : std::nullopt;
+        using Tick = veltrace::OverviewBuckets::RowTick;
+        overview_->setRowColour([this, &colouring](std::size_t row) -> std::optional<Tick> {
+            if (row >= messageFilter_->count()) {
+                return std::nullopt;
+            }
+            const veltrace::MessageNumber message(messageFilter_->messageAt(row));
+            const auto colour = colouring.knownColourOf(message);
+            if (!colour) {
+                return std::nullopt;
+            }
+            return Tick{*colour, *colouring.knownColourRank(message)};
         });
     };
     auto* overviewDelay = new QTimer(this);
     overviewDelay->setSingleShot(true);
     overviewDelay->setInterval(kOverviewColourDelayMs);
     connect(overviewDelay, &QTimer::timeout, this, refreshOverview);
-    connect(listModel_, &MessageListModel::colourWorkedOut, overviewDelay, [overviewDelay] {
+    auto refreshSoon = [overviewDelay] {
         if (!overviewDelay->isActive()) {
             overviewDelay->start();
         }
+    };
+    connect(listModel_, &MessageListModel::colourWorkedOut, overviewDelay, refreshSoon);
+    // A new log, its growth and new rules leave messages without colours: the sweep takes them.
+    auto* sweep = new ColourSweep(
+        colouring, [this] { return log_.get(); }, this);
+    connect(sweep, &ColourSweep::progressed, overviewDelay, refreshSoon);
+    connect(
+        sweep, &ColourSweep::logUnreadable, this,
+        [this] { veltrace::runGuarded(this, [this] { readFailed(); }); }, Qt::QueuedConnection);
+    connect(messageFilter_, &MessageFilter::changed, sweep, &ColourSweep::wake);
+    connect(messageFilter_, &MessageFilter::grown, sweep, &ColourSweep::wake);
+    FormFlow->chart()->setMessageColour([this, &colouring](std::size_t message) {
+        return colouring.colourOf(*log_, veltrace::MessageNumber(message));
     });
-    FormFlow->chart()->setMessageColour(
-        [this, &colouring](std::size_t message) { return colouring.colourOf(*log_, message); });
-    connect(colourRules_, &ColourRulesController::rulesChanged, this, [this, refreshOverview] {
-        listModel_->coloursChanged();
-        refreshOverview();
-        FormFlow->chart()->viewport()->update();
-    });
+    connect(colourRules_, &ColourRulesController::rulesChanged, this,
+            [this, refreshOverview, sweep] {
+                listModel_->coloursChanged();
+                refreshOverview();
+                sweep->wake();
+                FormFlow->chart()->viewport()->update();
+            });
     refreshOverview();
+    sweep->wake();
 }

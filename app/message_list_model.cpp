@@ -47,7 +47,7 @@ void MessageListModel::setLog(const veltrace::LogIndex* log) {
 void MessageListModel::logExtended(veltrace::MessageNumber firstChanged) {
     rows_.forgetFrom(firstChanged.value);
     if (colouring_ != nullptr) {
-        colouring_->logExtended(firstChanged.value);
+        colouring_->logExtended(firstChanged);
     }
     const int before = rowCount_;
     const int now = shownRows();
@@ -79,10 +79,10 @@ QVariant MessageListModel::background(std::size_t message) const {
     if (colouring_ == nullptr || !colouring_->active()) {
         return {};
     }
-    const bool known = colouring_->knownColourOf(message).has_value();
+    const bool known = colouring_->knownColourOf(veltrace::MessageNumber(message)).has_value();
     std::optional<std::uint32_t> colour;
     try {
-        colour = colouring_->colourOf(*log_, message);
+        colour = colouring_->colourOf(*log_, veltrace::MessageNumber(message));
     } catch (const veltrace::Error&) {
         emit rowUnreadable();
         return {};

@@ -5,7 +5,9 @@
 //   veltrace-colour-rows LOG PAGES [QUERY...]   the defaults, then each QUERY as one more rule
 //                                               in front of them; per page of 40 rows the
 //                                               median microseconds of the first colouring and
-//                                               of a repaint, and the coloured rows
+//                                               of a repaint, and the coloured rows; then the
+//                                               time to sweep the colours of every message, in
+//                                               steps of 20 ms as the overview's sweep does
 
 #include <algorithm>
 #include <chrono>
@@ -35,7 +37,7 @@ void timePages(const veltrace::LogIndex& log, const std::vector<veltrace::Colour
     auto colourPage = [&](std::size_t top) {
         std::size_t coloured = 0;
         for (std::size_t row = top; row < top + kPageRows; ++row) {
-            coloured += colouring.colourOf(log, row) ? 1 : 0;
+            coloured += colouring.colourOf(log, veltrace::MessageNumber(row)) ? 1 : 0;
         }
         return coloured;
     };
@@ -59,6 +61,27 @@ void timePages(const veltrace::LogIndex& log, const std::vector<veltrace::Colour
                 median(first), median(again), coloured, pages * kPageRows);
 }
 
+void timeSweep(const veltrace::LogIndex& log, const std::vector<veltrace::ColourRule>& rules,
+               const char* name) {
+    using Clock = std::chrono::steady_clock;
+    veltrace::RowColouring colouring;
+    colouring.setRules(rules);
+    const auto start = Clock::now();
+    std::size_t steps = 1;
+    for (auto step = start; !colouring.sweep(
+             log, [&step] { return Clock::now() - step < std::chrono::milliseconds(20); });
+         step = Clock::now()) {
+        ++steps;
+    }
+    std::size_t coloured = 0;
+    for (std::size_t message = 0; message < log.messageCount(); ++message) {
+        coloured += colouring.knownColourOf(veltrace::MessageNumber(message)) ? 1 : 0;
+    }
+    std::printf("%s\tsweep %.3f s in %zu steps\tcoloured %zu of %zu messages\n", name,
+                std::chrono::duration<double>(Clock::now() - start).count(), steps, coloured,
+                log.messageCount());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,10 +94,12 @@ int main(int argc, char** argv) {
         const auto pages = static_cast<std::size_t>(std::strtoull(argv[2], nullptr, 10));
         const std::vector<veltrace::ColourRule> defaults = veltrace::defaultColourRules();
         timePages(log, defaults, pages, "defaults");
+        timeSweep(log, defaults, "defaults");
         for (int i = 3; i < argc; ++i) {
             std::vector<veltrace::ColourRule> rules{{argv[i], 0x0000ff, true}};
             rules.insert(rules.end(), defaults.begin(), defaults.end());
             timePages(log, rules, pages, argv[i]);
+            timeSweep(log, rules, argv[i]);
         }
     } catch (const veltrace::Error& error) {
         std::fprintf(stderr, "veltrace-colour-rows: %s\n", error.what());

@@ -25,8 +25,9 @@ int main(int argc, char** argv) {
     strip.setRows(rows, matches);
     const double matchesMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     timer.restart();
-    strip.setRowColour([](std::size_t row) -> std::optional<std::uint32_t> {
-        return row % 1000 < 3 ? std::optional<std::uint32_t>(0xc00000) : std::nullopt;
+    using Tick = veltrace::OverviewBuckets::RowTick;
+    strip.setRowColour([](std::size_t row) -> std::optional<Tick> {
+        return row % 1000 < 3 ? std::optional<Tick>(Tick{0xc00000, 0}) : std::nullopt;
     });
     const double coloursMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
 

@@ -21,11 +21,16 @@ void OverviewBuckets::rebuild(std::size_t rowCount, int height,
     if (!colourOf) {
         return;
     }
-    // One walk over the rows, each pixel row taking the first colour among its rows.
+    // One walk over the rows, each pixel row taking the colour of the lowest rank among its rows.
+    std::vector<std::uint32_t> ranks(pixels, UINT32_MAX);
     for (std::size_t row = 0; row < rowCount; ++row) {
-        auto& colour = colours_[static_cast<std::size_t>(pixelOf(row))];
-        if (!colour) {
-            colour = colourOf(row);
+        const auto pixel = static_cast<std::size_t>(pixelOf(row));
+        if (ranks[pixel] == 0) {
+            continue;
+        }
+        if (const auto tick = colourOf(row); tick && tick->rank < ranks[pixel]) {
+            ranks[pixel] = tick->rank;
+            colours_[pixel] = tick->colour;
         }
     }
 }

@@ -14,9 +14,14 @@ namespace veltrace {
 // the strip's height, the matches or the colours change, so that a repaint only reads it.
 class OverviewBuckets {
 public:
-    // A colour (0xRRGGBB) for a list row, or none; the first coloured row of a pixel row gives
-    // its colour.
-    using RowColour = std::function<std::optional<std::uint32_t>(std::size_t row)>;
+    // A list row's colour (0xRRGGBB) and its rank: of the rows a pixel row shows, the colour of
+    // the lowest rank is drawn, so that a rare colour of an early rule (the errors) is not hidden
+    // by a common one of a later rule.
+    struct RowTick {
+        std::uint32_t colour;
+        std::uint32_t rank;
+    };
+    using RowColour = std::function<std::optional<RowTick>(std::size_t row)>;
 
     // matchRows ascend and lie below rowCount.
     void rebuild(std::size_t rowCount, int height, std::span<const std::size_t> matchRows,

@@ -207,7 +207,7 @@ void TFormStatistics::setSource(StatisticsCounting::LogSource log, const Message
     counting_ = new StatisticsCounting(std::move(log), rows, this);
     chart_->setCounter(&counting_->counter());
     connect(rows, &MessageFilter::changed, this, &TFormStatistics::rowsChanged);
-    connect(rows, &MessageFilter::grown, this, &TFormStatistics::rowsChanged);
+    connect(rows, &MessageFilter::grown, this, &TFormStatistics::rowsGrew);
     connect(counting_, &StatisticsCounting::progressed, this, [this] {
         veltrace::runGuarded(this, [this] {
             if (counting_->counter().slices().size() > kMostSlices) {
@@ -237,6 +237,16 @@ void TFormStatistics::rowsChanged() {
     } else if (counting_ != nullptr) {
         counting_->cancel();
     }
+}
+
+void TFormStatistics::rowsGrew() {
+    if (stale_ || !isVisible()) {
+        rowsChanged();
+        return;
+    }
+    unreadable_ = false;
+    counting_->countGrowth();
+    showProgress();
 }
 
 veltrace::ChartSlicing TFormStatistics::slicingFor(veltrace::RowField stackBy) const {

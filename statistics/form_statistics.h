@@ -19,7 +19,7 @@ class StatisticsChart;
 // The window "Statistics": what the list's messages are made of, counted per protocol and
 // message of each layer, per From and per TEI, with each count's share of the messages; their
 // first and last time and rate; and a chart of them over time. Counts the list's rows again
-// whenever they change, in steps, with progress and Cancel.
+// whenever they change and counts on when rows are added, in steps, with progress and Cancel.
 class TFormStatistics : public QMainWindow {
     Q_OBJECT
 public:
@@ -68,6 +68,7 @@ protected:
 private:
     void buildMenu();
     void rowsChanged();
+    void rowsGrew();
     void countAgain();
     veltrace::ChartSlicing slicingFor(veltrace::RowField stackBy) const;
     void showProgress();

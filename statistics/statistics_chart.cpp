@@ -134,7 +134,7 @@ QRect StatisticsChart::barRect(std::size_t bar) const {
     return QRect(QPoint(left, plot.top()), QPoint(std::max(left, right - 1), plot.bottom()));
 }
 
-std::vector<QColor> StatisticsChart::valueColours(std::vector<std::string>& legend) const {
+std::vector<std::size_t> StatisticsChart::valueBands(std::vector<std::string>& legend) const {
     const std::vector<std::string>& values = counter_->stackValues();
     std::unordered_map<std::string, std::size_t> rank;
     for (const veltrace::FieldValueCount& count : counter_->counts(counter_->slicing().stackBy)) {
@@ -144,15 +144,15 @@ std::vector<QColor> StatisticsChart::valueColours(std::vector<std::string>& lege
         rank.emplace(count.value, legend.size());
         legend.push_back(count.value);
     }
-    std::vector<QColor> colours;
-    colours.reserve(values.size());
+    std::vector<std::size_t> bands;
+    bands.reserve(values.size());
     for (const std::string& value : values) {
         const auto found = rank.find(value);
-        colours.emplace_back(value.empty()         ? kNoValueColour
-                             : found == rank.end() ? kOtherColour
-                                                   : kColours[found->second]);
+        bands.push_back(value.empty()         ? legend.size() + 1
+                        : found == rank.end() ? legend.size()
+                                              : found->second);
     }
-    return colours;
+    return bands;
 }
 
 void StatisticsChart::paintChart(QPainter& painter, const QSize& size) const {
@@ -166,7 +166,11 @@ void StatisticsChart::paintChart(QPainter& painter, const QSize& size) const {
         return;
     }
     std::vector<std::string> legend;
-    const std::vector<QColor> colours = valueColours(legend);
+    const std::vector<std::size_t> bands = valueBands(legend);
+    std::vector<QColor> bandColours(kColours.begin(),
+                                    kColours.begin() + static_cast<std::ptrdiff_t>(legend.size()));
+    bandColours.emplace_back(kOtherColour);
+    bandColours.emplace_back(kNoValueColour);
     const Bars shape = bars(plot.width());
     const auto& slices = counter_->slices();
     std::vector<Bar> joined;
@@ -225,16 +229,19 @@ void StatisticsChart::paintChart(QPainter& painter, const QSize& size) const {
         const int left = plot.left() + 1 + static_cast<int>(barWidth * static_cast<double>(k));
         const int right = plot.left() + static_cast<int>(barWidth * static_cast<double>(k + 1));
         const int width = std::max(1, right - left - (barWidth >= 6 ? 1 : 0));
-        std::uint64_t below = 0;
+        std::vector<std::uint64_t> byBand(bandColours.size());
         for (std::size_t v = 0; v < joined[k].byValue.size(); ++v) {
-            const std::uint64_t count = joined[k].byValue[v];
-            if (count == 0) {
+            byBand[bands[v]] += joined[k].byValue[v];
+        }
+        std::uint64_t below = 0;
+        for (std::size_t band = 0; band < byBand.size(); ++band) {
+            if (byBand[band] == 0) {
                 continue;
             }
             const int bottom = plot.bottom() - static_cast<int>(static_cast<double>(below) * scale);
-            below += count;
+            below += byBand[band];
             const int top = plot.bottom() - static_cast<int>(static_cast<double>(below) * scale);
-            painter.fillRect(QRect(left, top, width, std::max(1, bottom - top)), colours[v]);
+            painter.fillRect(QRect(left, top, width, std::max(1, bottom - top)), bandColours[band]);
         }
     }
 }

@@ -62,8 +62,10 @@ protected:
 
 private:
     QRect plotArea(const QSize& size) const;
-    // The colour of each of the counter's stack values.
-    std::vector<QColor> valueColours(std::vector<std::string>& legend) const;
+    // The band of a bar in which each of the counter's stack values is drawn, from the bottom:
+    // the legend's values in its order, then the others together, then the messages without a
+    // value (band legend.size() + 1).
+    std::vector<std::size_t> valueBands(std::vector<std::string>& legend) const;
 
     const veltrace::StatisticsCounter* counter_ = nullptr;
 };

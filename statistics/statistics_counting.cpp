@@ -18,9 +18,29 @@ void StatisticsCounting::start(veltrace::ChartSlicing slicing) {
     hierarchy_ = std::make_unique<veltrace::ProtocolHierarchy>();
     next_ = 0;
     complete_ = false;
+    finalKept_ = false;
     // The first step runs once the change that asked for the count is over: a new log is then
     // in place together with its rows.
     timer_.start();
+}
+
+void StatisticsCounting::countGrowth() {
+    if (finalKept_) {
+        // The counter keeps its place, so that a chart drawing it stays with it.
+        *counter_ = finalCounter_;
+        *hierarchy_ = finalHierarchy_;
+        next_ = finalRows_;
+        finalKept_ = false;
+    }
+    complete_ = false;
+    timer_.start();
+}
+
+void StatisticsCounting::keepFinal() {
+    finalCounter_ = *counter_;
+    finalHierarchy_ = *hierarchy_;
+    finalRows_ = next_;
+    finalKept_ = true;
 }
 
 void StatisticsCounting::cancel() {
@@ -48,12 +68,18 @@ void StatisticsCounting::step() {
     }
     QElapsedTimer clock;
     clock.start();
+    const std::size_t firstNotFinal =
+        log->messageCount() > kFinalAfter ? log->messageCount() - kFinalAfter : 0;
     if (next_ < total) {
         unsigned sinceLook = 0;
         try {
             log->forEachSummaryLine(veltrace::MessageNumber(rows_->messageAt(next_)),
-                                    [&](veltrace::MessageNumber message, std::string_view summary) {
-                                        if (message.value == rows_->messageAt(next_)) {
+                                    [&](veltrace::MessageNumber number, std::string_view summary) {
+                                        const std::size_t message = number.value;
+                                        if (message == rows_->messageAt(next_)) {
+                                            if (!finalKept_ && message >= firstNotFinal) {
+                                                keepFinal();
+                                            }
                                             counter_->add(summary);
                                             hierarchy_->add(summary);
                                             ++next_;
@@ -74,6 +100,9 @@ void StatisticsCounting::step() {
         }
     }
     if (next_ >= total) {
+        if (!finalKept_) {
+            keepFinal();
+        }
         timer_.stop();
         complete_ = true;
         emit progressed();

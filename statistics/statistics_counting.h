@@ -21,7 +21,8 @@ class LogIndex;
 // Counts the messages a list shows, in short steps from the event loop, so that the windows stay
 // painted and a reload or a new filter can come at any time: each step reads the log that is
 // open at that moment and stops at once when the list's rows no longer belong to it. Nothing of
-// the log is held from one step to the next but the number of rows counted.
+// the log is held from one step to the next but the number of rows counted. A growing log is
+// counted on, not again.
 class StatisticsCounting : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +32,9 @@ public:
 
     // Counts the rows from the first again, with a chart cut and stacked as slicing says.
     void start(veltrace::ChartSlicing slicing);
+    // Rows were added at the end, and the last messages may read differently: counts on from
+    // the last rows whose messages could not change, keeping what was counted before them.
+    void countGrowth();
     // Stops counting; what was counted stays.
     void cancel();
 
@@ -58,7 +62,13 @@ signals:
     void logUnreadable();
 
 private:
+    // A message's row is final once this many messages follow it: its summary line lies at
+    // most two messages below it, so bytes appended after them cannot change it.
+    static constexpr std::size_t kFinalAfter = 3;
+
     void step();
+    // Keeps the counts so far as those of rows that never change.
+    void keepFinal();
 
     LogSource log_;
     const MessageFilter* rows_;
@@ -67,4 +77,10 @@ private:
     std::unique_ptr<veltrace::ProtocolHierarchy> hierarchy_;
     std::size_t next_ = 0;  // the first row not counted yet
     bool complete_ = false;
+    // The counts of the rows before finalRows_, whose messages were final when counted; kept
+    // once a count reaches rows that may still change.
+    veltrace::StatisticsCounter finalCounter_;
+    veltrace::ProtocolHierarchy finalHierarchy_;
+    std::size_t finalRows_ = 0;
+    bool finalKept_ = false;
 };

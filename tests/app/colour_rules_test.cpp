@@ -138,28 +138,52 @@ private slots:
         QVERIFY(!hasBackground(form, Rr));
     }
 
-    void overviewTicksShowTheColoursOfShownRows() {
+    // The strip shows the colour of a message the list never showed, far below the shown rows,
+    // when the log is loaded, when it is filtered and when it grows.
+    void overviewTicksShowTheColoursOfEveryMessage() {
+        constexpr int kRows = 4000;
+        constexpr int kFarBelow = 3900;
         std::vector<TestMessage> messages;
-        for (int i = 0; i < 400; ++i) {
-            messages.push_back(
-                {" 12:00:00.001  TE  64  0  1  LAPD  I  Q.931  SETUP  x", {"Q.931"}});
+        for (int i = 0; i < kRows; ++i) {
+            messages.push_back({i == kFarBelow
+                                    ? " 12:00:00.001  TE  64  0  1  LAPD  I  Q.931  SETUP  x"
+                                    : " 12:00:00.001  TE  64  0  1  LAPD  RR  x",
+                                {"Q.931"}});
         }
         AppFixture fixture;
-        auto windows = fixture.start({fixture.writeLog("long.log", logText(messages))});
+        const QString log = fixture.writeLog("long.log", logText(messages));
+        auto windows = fixture.start({log});
         QWidget* form = windows->formLog.get();
         auto* list = child<QListView>(form, "ListBox1");
         auto* strip = child<OverviewStrip>(form, "Overview");
-        QTRY_COMPARE(list->model()->rowCount(), 400);
+        QTRY_COMPARE(list->model()->rowCount(), kRows);
         QTRY_VERIFY(strip->isVisible() && strip->buckets().height() > 0);
         const auto colourAtRow = [strip](int row) {
             return strip->buckets().colourAt(
                 strip->buckets().pixelOf(static_cast<std::size_t>(row)));
         };
-        QTRY_COMPARE(colourAtRow(0), std::optional<std::uint32_t>(0x008000));
-        // The rows at the end have not been shown, so no colour was worked out for them yet.
-        QCOMPARE(colourAtRow(399), std::nullopt);
-        list->scrollToBottom();
-        QTRY_COMPARE(colourAtRow(399), std::optional<std::uint32_t>(0x008000));
+        const std::optional<std::uint32_t> green(0x008000);
+        const std::optional<std::uint32_t> red(0xd00000);
+        QVERIFY(list->indexAt(list->viewport()->rect().bottomLeft()).row() < kFarBelow / 10);
+        QTRY_COMPARE(colourAtRow(kFarBelow), green);
+        QCOMPARE(colourAtRow(0), std::nullopt);
+
+        // Filtered, the message is the one shown row.
+        filterAsTheUser(form, "m3:SETUP", "FilterQuery");
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        QTRY_COMPARE(colourAtRow(0), green);
+        QTest::keyClick(child<QLineEdit>(form, "FilterText"), Qt::Key_Escape);
+        QTRY_COMPARE(list->model()->rowCount(), kRows);
+
+        // A layer 2 reject comes at the end while the list shows the first rows.
+        list->scrollToTop();
+        const std::string more =
+            logText({{" 12:00:01.000  NT  64  0  1  LAPD  REJ  x", {"Q.921"}}});
+        std::ofstream(log.toStdString(), std::ios::app) << more.substr(more.find('\n') + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), kRows + 1, 5000);
+        QTRY_COMPARE(colourAtRow(kRows), red);
+        QCOMPARE(colourAtRow(kFarBelow), green);
+        QVERIFY(list->indexAt(list->viewport()->rect().bottomLeft()).row() < kFarBelow / 10);
     }
 
     void aRuleSetInTheDialogAppliesAndIsKept() {

@@ -67,7 +67,7 @@ TEST(ColourRulesTest, DefaultsColourWholeMessageNames) {
     colouring.setRules(defaultColourRules());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].first.columns);
-        EXPECT_EQ(colouring.colourOf(log, i), cases[i].second);
+        EXPECT_EQ(colouring.colourOf(log, MessageNumber(i)), cases[i].second);
     }
     for (const ColourRule& rule : defaultColourRules()) {
         EXPECT_EQ(colourRuleFault(rule.query), std::nullopt) << rule.query;
@@ -105,7 +105,7 @@ TEST(ColourRulesTest, FirstSwitchedOnRuleThatHoldsWins) {
         colouring.setRules(rules);
         Colours colours;
         for (std::size_t i = 0; i < log.messageCount(); ++i) {
-            colours.push_back(colouring.colourOf(log, i));
+            colours.push_back(colouring.colourOf(log, MessageNumber(i)));
         }
         EXPECT_EQ(colours, expected) << rules.front().query << " first";
     }
@@ -113,6 +113,101 @@ TEST(ColourRulesTest, FirstSwitchedOnRuleThatHoldsWins) {
     EXPECT_NE(colourRuleFault("/a(/"), std::nullopt);
     EXPECT_NE(colourRuleFault(""), std::nullopt);
     EXPECT_EQ(colourRuleFault(text.query), std::nullopt);
+}
+
+// A log of many messages whose fields and text vary: layer 2 frames of every kind, Q.931
+// messages, TEIs from 0 to 299, notes in some bodies, and messages of one or two lines (whose
+// summary lines lie below the next markers). The last message stops before its summary line.
+std::string variedLog(std::size_t messages, std::uint32_t seed) {
+    const char* frames[] = {"RR", "REJ", "RNR", "FRMR", "DM", "SABME", "UA"};
+    const char* calls[] = {"SETUP",      "CONNECT",  "RELEASE", "RELEASE COMPLETE",
+                           "DISCONNECT", "SETUP ACK"};
+    std::string text = "K1205 generated log\r\n\r\n";
+    std::uint32_t state = seed;
+    auto next = [&state](std::uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    for (std::size_t number = 1; number <= messages; ++number) {
+        text += "=BITM=== Record " + std::to_string(number) + "\r\n";
+        const std::uint32_t shape = next(20);
+        if (shape == 0 || number == messages) {
+            continue;  // the marker line alone
+        }
+        text += "          Frame " + std::to_string(number) + "\r\n";
+        if (shape == 1) {
+            continue;
+        }
+        std::string columns = " 12:00:00.001  TE  64  0  " + std::to_string(next(300)) + "  LAPD  ";
+        columns += next(3) == 0 ? std::string(frames[next(7)])
+                                : std::string("I  Q.931  ") + calls[next(6)];
+        text += columns + "  ok\r\n";
+        text += next(4) == 0 ? "  Cause   | 16 normal clearing\r\n" : "Q.931     DSS1\r\n";
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Sweeping colours every message as asking for each one does, whether the rules look at fields,
+// at the text or give more colours than a byte tells apart, in steps that go on where the last
+// stopped, and again for the messages of a grown log and the one that gained its summary line.
+TEST(ColourRulesTest, SweptColoursAreThoseOfEveryMessageAsked) {
+    std::vector<ColourRule> manyColours;
+    for (std::uint32_t tei = 0; tei < 270; ++tei) {
+        manyColours.push_back({"tei:" + std::to_string(tei), 0x010101 * tei + 7, true});
+    }
+    std::vector<ColourRule> withText = defaultColourRules();
+    withText.insert(withText.begin() + 1, {"\"16 normal\"", 0x123456, true});
+    withText.push_back({"/Record 1\\d7$/", 0x654321, true});
+    const std::vector<std::pair<const char*, std::vector<ColourRule>>> ruleSets = {
+        {"defaults", defaultColourRules()},
+        {"with text", withText},
+        {"many colours", manyColours},
+    };
+    for (const auto& [name, rules] : ruleSets) {
+        SCOPED_TRACE(name);
+        testing::ScratchDir dir;
+        const std::string path = dir.write("varied.log", variedLog(2000, 7));
+        LogIndex log = LogIndex::load(path);
+        RowColouring swept;
+        swept.setRules(rules);
+        auto sweepInSteps = [&] {
+            int steps = 0;
+            bool askedBefore = false;
+            while (!swept.sweep(log, [&] { return askedBefore = !askedBefore; })) {
+                ++steps;
+            }
+            EXPECT_GT(steps, 1);
+            EXPECT_EQ(swept.swept(), MessageNumber(log.messageCount()));
+        };
+        auto expectEveryColourAsAsked = [&] {
+            RowColouring asked;
+            asked.setRules(rules);
+            std::size_t coloured = 0;
+            for (std::size_t m = 0; m < log.messageCount(); ++m) {
+                const auto colour = asked.colourOf(log, MessageNumber(m));
+                ASSERT_EQ(swept.knownColourOf(MessageNumber(m)), colour) << "message " << m;
+                coloured += colour ? 1 : 0;
+            }
+            EXPECT_GT(coloured, log.messageCount() / 10);
+            EXPECT_LT(coloured, log.messageCount());
+        };
+        sweepInSteps();
+        expectEveryColourAsAsked();
+
+        // The last message gains its summary line and body, and more messages follow.
+        std::ofstream(path, std::ios::binary | std::ios::app)
+            << "          Frame 2000\r\n 12:00:01.000  NT  64  0  5  LAPD  I  Q.931  SETUP  ok\r\n"
+               "  Cause   | 16 normal clearing\r\n\r\n"
+            << variedLog(500, 11).substr(std::string("K1205 generated log\r\n\r\n").size());
+        const std::size_t before = log.messageCount();
+        const MessageNumber firstChanged = log.extend();
+        ASSERT_GT(log.messageCount(), before);
+        swept.logExtended(firstChanged);
+        EXPECT_LE(swept.swept(), MessageNumber(before - 1));
+        sweepInSteps();
+        expectEveryColourAsAsked();
+    }
 }
 
 // Colours are kept once worked out; new rules or another log forget them, and a log that grew
@@ -124,25 +219,25 @@ TEST(ColourRulesTest, KeptColoursFollowRulesAndGrowth) {
     LogIndex log = LogIndex::load(path);
     RowColouring colouring;
     colouring.setRules({{"m3:SETUP", 0x00ff00, true}, {"\"late line\"", 0x0000ff, true}});
-    EXPECT_EQ(colouring.knownColourOf(0), std::nullopt);
-    EXPECT_EQ(colouring.colourOf(log, 0), 0x00ff00u);
-    EXPECT_EQ(colouring.colourOf(log, 1), std::nullopt);
-    EXPECT_EQ(colouring.knownColourOf(0), 0x00ff00u);
+    EXPECT_EQ(colouring.knownColourOf(MessageNumber(0)), std::nullopt);
+    EXPECT_EQ(colouring.colourOf(log, MessageNumber(0)), 0x00ff00u);
+    EXPECT_EQ(colouring.colourOf(log, MessageNumber(1)), std::nullopt);
+    EXPECT_EQ(colouring.knownColourOf(MessageNumber(0)), 0x00ff00u);
 
     // The last message gains a line the second rule looks for, and a new message follows.
     std::ofstream(path, std::ios::binary | std::ios::app)
         << "  late line\r\n\r\n=BITM=== Record 3\r\n          Frame 3\r\n"
            " 12:00:01.000  NT  64  0  1  LAPD  I  Q.931  SETUP  ok\r\nQ.931\r\n\r\n";
-    colouring.logExtended(log.extend().value);
-    EXPECT_EQ(colouring.knownColourOf(0), 0x00ff00u);
-    EXPECT_EQ(colouring.colourOf(log, 1), 0x0000ffu);
-    EXPECT_EQ(colouring.colourOf(log, 2), 0x00ff00u);
+    colouring.logExtended(log.extend());
+    EXPECT_EQ(colouring.knownColourOf(MessageNumber(0)), 0x00ff00u);
+    EXPECT_EQ(colouring.colourOf(log, MessageNumber(1)), 0x0000ffu);
+    EXPECT_EQ(colouring.colourOf(log, MessageNumber(2)), 0x00ff00u);
 
     colouring.setRules({{"m2:RR", 0xff0000, true}});
-    EXPECT_EQ(colouring.knownColourOf(0), std::nullopt);
-    EXPECT_EQ(colouring.colourOf(log, 1), 0xff0000u);
+    EXPECT_EQ(colouring.knownColourOf(MessageNumber(0)), std::nullopt);
+    EXPECT_EQ(colouring.colourOf(log, MessageNumber(1)), 0xff0000u);
     colouring.reset();
-    EXPECT_EQ(colouring.knownColourOf(1), std::nullopt);
+    EXPECT_EQ(colouring.knownColourOf(MessageNumber(1)), std::nullopt);
 }
 
 }  // namespace

@@ -47,13 +47,15 @@ TEST(OverviewBuckets, ClickAndTickAgreeFromTopToBottom) {
 TEST(OverviewBuckets, MatchesAndColoursLandOnTheirPixelRows) {
     OverviewBuckets buckets;
     const std::vector<std::size_t> matches = {0, 499, 500, 999};
-    // Rows 250 to 299 are red, every row from 600 on blue; row 1 has no colour.
-    buckets.rebuild(1000, 100, matches, [](std::size_t row) -> std::optional<std::uint32_t> {
-        if (row >= 250 && row < 300) {
-            return 0xff0000;
+    // Rows 250 to 299 are red, every row from 600 on blue but row 655, which is red, the first
+    // rule's colour; row 1 has no colour.
+    using Tick = OverviewBuckets::RowTick;
+    buckets.rebuild(1000, 100, matches, [](std::size_t row) -> std::optional<Tick> {
+        if ((row >= 250 && row < 300) || row == 655) {
+            return Tick{0xff0000, 0};
         }
         if (row >= 600) {
-            return 0x0000ff;
+            return Tick{0x0000ff, 1};
         }
         return std::nullopt;
     });
@@ -69,6 +71,8 @@ TEST(OverviewBuckets, MatchesAndColoursLandOnTheirPixelRows) {
     EXPECT_EQ(buckets.colourAt(29), 0xff0000u);
     EXPECT_EQ(buckets.colourAt(30), std::nullopt);
     EXPECT_EQ(buckets.colourAt(60), 0x0000ffu);
+    EXPECT_EQ(buckets.colourAt(65), 0xff0000u);
+    EXPECT_EQ(buckets.colourAt(66), 0x0000ffu);
     EXPECT_EQ(buckets.colourAt(99), 0x0000ffu);
 }
 

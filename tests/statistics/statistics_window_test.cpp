@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,8 +12,10 @@
 #include <QTreeWidget>
 #include <QtTest>
 #include <fstream>
+#include <set>
 
 #include "gui/message_filter.h"
+#include "log/statistics/statistics_text.h"
 #include "statistics/form_statistics.h"
 #include "statistics/statistics_chart.h"
 #include "tests/app/app_test_support.h"
@@ -113,6 +116,57 @@ std::string cliStats(const std::vector<std::string>& args) {
     return run.out;
 }
 
+// Everything a count shows: the counts of every field, the time span, the chart's slices by
+// value and the protocol hierarchy, as text.
+std::string everythingCounted(const StatisticsCounting& counting) {
+    const veltrace::StatisticsCounter& counter = counting.counter();
+    std::string text = veltrace::statisticsText(counter, false);
+    if (const auto span = counter.span()) {
+        text +=
+            span->first + " to " + span->last + ", " + std::to_string(span->milliseconds) + "\n";
+    }
+    for (const veltrace::ChartSlice& slice : counter.slices()) {
+        text += "slice of " + std::to_string(slice.messages) + " from " +
+                std::to_string(slice.firstCounted) + ":";
+        for (std::size_t k = 0; k < slice.byValue.size(); ++k) {
+            if (slice.byValue[k] > 0) {
+                text += " " + counter.stackValues()[k] + " " + std::to_string(slice.byValue[k]);
+            }
+        }
+        text += "\n";
+    }
+    for (int layer = veltrace::ProtocolHierarchy::kFirstLayer;
+         layer <= veltrace::ProtocolHierarchy::kLastLayer; ++layer) {
+        for (const auto& [protocol, counts] : counting.hierarchy().layer(layer)) {
+            text +=
+                std::to_string(layer) + " " + protocol + " " + std::to_string(counts.count) + ":";
+            for (const auto& [message, count] : counts.messages) {
+                text += " " + message + " " + std::to_string(count);
+            }
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+// Messages of varied From, TEI and layer 3 message, a second apart from 12:00:first.
+std::string variedMessages(int first, int count) {
+    const char* calls[] = {"SETUP", "CONNECT", "RELEASE", "DISCONNECT"};
+    std::vector<TestMessage> messages;
+    for (int k = first; k < first + count; ++k) {
+        messages.push_back({QString(" 12:%1:%2.000  %3  %4  0  1  LAPD  I  Q.931  %5  x")
+                                .arg(k / 60, 2, 10, QChar('0'))
+                                .arg(k % 60, 2, 10, QChar('0'))
+                                .arg(k % 3 == 0 ? "NT" : "TE")
+                                .arg(60 + k % 7)
+                                .arg(calls[k % 4])
+                                .toStdString(),
+                            {"Q.931     DSS1 call control"}});
+    }
+    const std::string text = logText(messages);
+    return text.substr(text.find('\n') + 1);
+}
+
 }  // namespace
 
 class StatisticsWindowTest : public QObject {
@@ -122,6 +176,8 @@ private slots:
     void aClickedCountAsksForItsQueryTerm();
     void aClickedBarSelectsItsFirstShownMessage();
     void countsFollowTheGrowingLogAndTheStackedField();
+    void aGrownLogIsCountedOnAsAFullCountWouldCountIt();
+    void barsStackTheirValuesInTheLegendsOrder();
     void exportsWriteTheChart();
     void cancelKeepsWhatWasCountedUntilTheWindowIsShownAgain();
 };
@@ -276,6 +332,93 @@ void StatisticsWindowTest::countsFollowTheGrowingLogAndTheStackedField() {
     stackBy->setCurrentText("TEI");
     QTRY_VERIFY_WITH_TIMEOUT(window.stats->counting().complete(), kCountTimeout);
     QCOMPARE(window.stats->counting().counter().stackValues(), std::vector<std::string>{"64"});
+}
+
+// The growth is counted on from the last rows whose messages could not change: the last message,
+// counted before without its summary line, is counted again with it, listed or filtered.
+void StatisticsWindowTest::aGrownLogIsCountedOnAsAFullCountWouldCountIt() {
+    for (const bool filtered : {false, true}) {
+        ScratchDir dir;
+        const std::string path = dir.write(
+            "growing.log", "K1205 test log\n" + variedMessages(0, 40) + "=BITM=== Record\n");
+        veltrace::LogIndex log = veltrace::LogIndex::load(path);
+        MessageFilter rows;
+        rows.reset(log.messageCount());
+        auto keptFrom = [&log](std::size_t first) {
+            std::vector<std::uint32_t> kept;
+            for (std::size_t m = first; m < log.messageCount(); ++m) {
+                if (m % 3 != 2) {
+                    kept.push_back(static_cast<std::uint32_t>(m));
+                }
+            }
+            return kept;
+        };
+        if (filtered) {
+            rows.keepOnly(keptFrom(0));
+        }
+        const veltrace::ChartSlicing slicing{5000, veltrace::RowField::Message3};
+        StatisticsCounting counting([&log] { return &log; }, &rows);
+        counting.start(slicing);
+        QTRY_VERIFY_WITH_TIMEOUT(counting.complete(), kCountTimeout);
+        const std::size_t countedBefore = counting.countedRows();
+
+        // The open message gets its lines, and more messages come.
+        std::ofstream(path, std::ios::app | std::ios::binary)
+            << "          Frame\n 12:00:40.500  NT  99  0  1  LAPD  I  Q.931  ALERTING  x\n\n"
+            << variedMessages(41, 30);
+        const std::size_t firstChanged = log.extend().value;
+        rows.grow(log.messageCount(), firstChanged,
+                  filtered ? keptFrom(firstChanged) : std::vector<std::uint32_t>{});
+        counting.countGrowth();
+        QVERIFY(counting.countedRows() < countedBefore);
+        QVERIFY(counting.countedRows() + 3 >= countedBefore);
+        QTRY_VERIFY_WITH_TIMEOUT(counting.complete(), kCountTimeout);
+        QCOMPARE(counting.countedRows(), rows.count());
+
+        StatisticsCounting fresh([&log] { return &log; }, &rows);
+        fresh.start(slicing);
+        QTRY_VERIFY_WITH_TIMEOUT(fresh.complete(), kCountTimeout);
+        QCOMPARE(everythingCounted(counting), everythingCounted(fresh));
+        QVERIFY(everythingCounted(counting).find("ALERTING 1") != std::string::npos);
+    }
+}
+
+// Each bar draws the legend's values from the bottom up, then the others as one band, then the
+// messages without a value, whichever order the values came in.
+void StatisticsWindowTest::barsStackTheirValuesInTheLegendsOrder() {
+    veltrace::StatisticsCounter counter({60000, veltrace::RowField::Message3});
+    // Twelve values, the rarest first; every fourth message has none.
+    for (int value = 0; value < 12; ++value) {
+        for (int k = 0; k <= value; ++k) {
+            counter.add(" 12:00:00.000  TE  64  0  1  LAPD  I  Q.931  VALUE" +
+                        std::to_string(value) + "  x");
+            if (k % 4 == 0) {
+                counter.add(" 12:00:00.000  TE  64  0  1  LAPD  RR  x");
+            }
+        }
+    }
+    StatisticsChart chart;
+    chart.setCounter(&counter);
+    QImage image(TFormStatistics::kPictureSize, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        chart.paintChart(painter, image.size());
+    }
+    // Up the middle of the one bar, from the time axis to its top: the bands it is drawn in,
+    // each colour once.
+    const int x = image.width() / 2;
+    int y = image.height() / 2;
+    while (y < image.height() - 1 && image.pixel(x, y + 1) != qRgb(0, 0, 0)) {
+        ++y;
+    }
+    std::vector<QRgb> bands;
+    for (; y >= 0 && image.pixel(x, y) != qRgb(255, 255, 255); --y) {
+        if (bands.empty() || bands.back() != image.pixel(x, y)) {
+            bands.push_back(image.pixel(x, y));
+        }
+    }
+    QCOMPARE(bands.size(), std::size_t{StatisticsChart::kColouredValues + 2});
+    QCOMPARE(std::set<QRgb>(bands.begin(), bands.end()).size(), bands.size());
 }
 
 void StatisticsWindowTest::exportsWriteTheChart() {
