@@ -33,12 +33,24 @@ private:
     friend class StatisticsCounter;
 
     static constexpr std::uint32_t kNoTime = UINT32_MAX;
-    // A table that grew beyond this many values is emptied when a run starts: the tallies of a
+    // Tables that grew beyond this many values are emptied when a run starts: the tallies of a
     // log whose values hardly repeat would each keep them all.
     static constexpr std::size_t kKeptValues = 4096;
 
+    // The fields of layers 2 to 5 are taken from the summary line from the start of its
+    // 2.Protocol on, alone: lines whose rests from there on are the same carry the same values.
+    static constexpr std::size_t kFirstLayerField = static_cast<std::size_t>(RowField::Protocol2);
+    using LayerValues = std::array<std::uint32_t, kRowFieldCount - kFirstLayerField>;
+
+    void countValue(std::size_t field, std::uint32_t number);
+    std::uint32_t countValue(std::size_t field, std::string_view value);
+
     RowField stackBy_;
     std::array<ValueTable, kRowFieldCount> fields_;
+    // The rests of summary lines from their 2.Protocol on, and by their numbers, the numbers of
+    // the values the fields of layers 2 to 5 take from them.
+    ValueTable layerRests_;
+    std::vector<LayerValues> layerValues_;
     // Per field, the numbers of the values met in this run, in the order they were first met.
     std::array<std::vector<std::uint32_t>, kRowFieldCount> met_;
     // Per message, its time of day (kNoTime: it has none) and its stacked value's number.
