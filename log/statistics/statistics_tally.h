@@ -33,8 +33,8 @@ private:
     friend class StatisticsCounter;
 
     static constexpr std::uint32_t kNoTime = UINT32_MAX;
-    // Tables that grew beyond this many values are emptied when a run starts: the tallies of a
-    // log whose values hardly repeat would each keep them all.
+    // Once a table holds more than this many values, all are emptied when a run starts: the
+    // tallies of a log whose values hardly repeat would each keep them all.
     static constexpr std::size_t kKeptValues = 4096;
 
     // The fields of layers 2 to 5 are taken from the summary line from the start of its
