@@ -106,7 +106,7 @@ LogIndex::ScannedText LogIndex::scanRange(std::uint64_t begin, std::uint64_t end
                 const auto textSize = static_cast<std::size_t>(
                     markers.textEnds ? markers.textEnd - block.offset : block.size);
                 texts[slot] = {block.offset, std::string_view(block.data, textSize)};
-                consumer->consumeBlock(block.number, block.offset, texts[slot].second);
+                consumer->consumeBlock(block.number, block.offset, texts[slot].second, markers);
             }
         },
         [&](std::size_t slot, std::size_t block) {

@@ -63,7 +63,7 @@ public:
 
     // Rides along with the load: each block is searched on the loading thread once its
     // messages are in the index, while the workers read and scan the next ones.
-    void consumeBlock(std::size_t, std::uint64_t, std::string_view) override {}
+    void consumeBlock(std::size_t, std::uint64_t, std::string_view, const BlockMarkers&) override {}
     void blockStitched(const LogIndex& index, std::size_t, std::uint64_t offset,
                        std::string_view bytes) override {
         block(index, index.messageCount(), bytes.data(), bytes.size(), offset);

@@ -1,24 +1,88 @@
 #include "log/statistics/load_statistics.h"
 
+#include <algorithm>
+
 #include "log/index/log_index.h"
+#include "log/scan/block_scan.h"
 
 namespace veltrace {
 
-void LoadStatistics::blockStitched(const LogIndex& index, std::size_t, std::uint64_t offset,
+void LoadStatistics::consumeBlock(std::size_t block, std::uint64_t offset, std::string_view bytes,
+                                  const BlockMarkers& markers) {
+    std::unique_ptr<BlockCount> count = takeSpare();
+    count->block = block;
+    count->markers = markers.markers.size();
+    count->tally.clear();
+    // The markers whose summary lines reach past the block come last: each summary line lies
+    // below that of the marker before.
+    std::size_t k = 0;
+    for (; k < markers.markers.size() && !markers.markers[k].open; ++k) {
+        const BlockMarker& marker = markers.markers[k];
+        count->tally.add(bytes.substr(static_cast<std::size_t>(marker.summaryStart - offset),
+                                      static_cast<std::size_t>(std::min<std::uint64_t>(
+                                          marker.summaryEnd - marker.summaryStart, UINT32_MAX))));
+    }
+    count->counted = k;
+    const std::lock_guard lock(countsMutex_);
+    counted_.push_back(std::move(count));
+}
+
+void LoadStatistics::blockStitched(const LogIndex& index, std::size_t block, std::uint64_t offset,
                                    std::string_view bytes) {
-    for (; next_ + kSettledAfter < index.messageCount(); ++next_) {
-        add(index, next_, offset, bytes);
+    std::unique_ptr<BlockCount> count = takeCounted(block);
+    const std::size_t known = index.messageCount();
+    if (count && count->counted > 0 && count->markers <= known) {
+        // A summary line that ends in its block ends below those of every message before it, so
+        // the line ends that ended it ended theirs: the messages before the block are final.
+        const std::size_t first = known - count->markers;
+        for (; next_ < first; ++next_) {
+            readBack(index, next_, offset, bytes);
+        }
+        counter_.add(count->tally);
+        next_ = first + count->counted;
+    }
+    for (; next_ + kSettledAfter < known; ++next_) {
+        readBack(index, next_, offset, bytes);
+    }
+    if (count) {
+        const std::lock_guard lock(countsMutex_);
+        spare_.push_back(std::move(count));
     }
 }
 
 void LoadStatistics::finish(const LogIndex& log) {
     for (; next_ < log.messageCount(); ++next_) {
-        add(log, next_, 0, {});
+        readBack(log, next_, 0, {});
     }
 }
 
-void LoadStatistics::add(const LogIndex& index, std::size_t message, std::uint64_t offset,
-                         std::string_view bytes) {
+std::unique_ptr<LoadStatistics::BlockCount> LoadStatistics::takeSpare() {
+    {
+        const std::lock_guard lock(countsMutex_);
+        if (!spare_.empty()) {
+            std::unique_ptr<BlockCount> count = std::move(spare_.back());
+            spare_.pop_back();
+            return count;
+        }
+    }
+    return std::make_unique<BlockCount>(counter_.slicing().stackBy);
+}
+
+std::unique_ptr<LoadStatistics::BlockCount> LoadStatistics::takeCounted(std::size_t block) {
+    const std::lock_guard lock(countsMutex_);
+    const auto found = std::find_if(
+        counted_.begin(), counted_.end(),
+        [block](const std::unique_ptr<BlockCount>& count) { return count->block == block; });
+    if (found == counted_.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<BlockCount> count = std::move(*found);
+    counted_.erase(found);
+    return count;
+}
+
+void LoadStatistics::readBack(const LogIndex& index, std::size_t message, std::uint64_t offset,
+                              std::string_view bytes) {
     const MessageRecord record = index.record(MessageNumber(message));
     if (record.summaryOffset >= offset &&
         record.summaryOffset + record.summaryLength <= offset + bytes.size()) {

@@ -1,6 +1,7 @@
 #include "log/statistics/log_statistics.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "common/text_ops.h"
 #include "log/search/text_matcher.h"
@@ -47,28 +48,6 @@ std::optional<std::uint32_t> timeOfDay(std::string_view time) {
     return ((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds;
 }
 
-std::uint32_t StatisticsCounter::ValueTable::count(std::string_view value) {
-    std::uint32_t number = UINT32_MAX;
-    if (recent[0] != UINT32_MAX && values[recent[0]] == value) {
-        number = recent[0];
-    } else if (recent[1] != UINT32_MAX && values[recent[1]] == value) {
-        number = recent[1];
-        std::swap(recent[0], recent[1]);
-    } else {
-        auto found = numbers.find(value);
-        if (found == numbers.end()) {
-            found = numbers.emplace(std::string(value), static_cast<std::uint32_t>(values.size()))
-                        .first;
-            values.emplace_back(value);
-            counts.push_back(0);
-        }
-        number = found->second;
-        recent = {number, recent[0]};
-    }
-    ++counts[number];
-    return number;
-}
-
 StatisticsCounter::StatisticsCounter(ChartSlicing slicing) : slicing_(slicing) {}
 
 void StatisticsCounter::add(std::string_view summaryLine) {
@@ -84,20 +63,60 @@ void StatisticsCounter::add(std::string_view summaryLine) {
     addTime(textTrim(summary_[RowField::Time]), stackValue);
 }
 
+void StatisticsCounter::add(StatisticsTally& tally) {
+    if (tally.stackBy_ != slicing_.stackBy) {
+        throw std::invalid_argument("a tally must stack the field its counter stacks");
+    }
+    for (std::size_t f = 1; f < kRowFieldCount; ++f) {  // every field but Time
+        const ValueTable& values = tally.fields_[f];
+        std::vector<std::uint32_t>& numbers = tally.counterNumbers_[f];
+        numbers.resize(values.size(), UINT32_MAX);
+        for (const std::uint32_t number : tally.met_[f]) {
+            // Checked, not trusted: the tally may have been taken into another counter before.
+            const std::string& value = values.values()[number];
+            if (numbers[number] >= fields_[f].size() ||
+                fields_[f].values()[numbers[number]] != value) {
+                numbers[number] = fields_[f].number(value);
+            }
+            fields_[f].addCount(numbers[number], values.counts()[number]);
+        }
+    }
+    const bool timedBefore = timedMessages_ > 0;
+    const std::vector<std::uint32_t>& stackNumbers = tally.counterNumbers_[stackIndex()];
+    for (std::size_t k = 0; k < tally.timesOfDay_.size(); ++k) {
+        ++messages_;
+        if (tally.timesOfDay_[k] != StatisticsTally::kNoTime) {
+            tick(tally.timesOfDay_[k], stackIndex() == 0 ? 0 : stackNumbers[tally.stackValues_[k]]);
+        }
+    }
+    if (tally.timed_) {
+        if (!timedBefore) {
+            firstText_ = tally.firstTime_;
+        }
+        lastText_ = tally.lastTime_;
+    }
+}
+
 void StatisticsCounter::addTime(std::string_view time, std::uint32_t stackValue) {
     const std::optional<std::uint32_t> ofDay = timeOfDay(time);
     if (!ofDay) {
         return;
     }
-    if (timedMessages_ > 0 && *ofDay < lastTimeOfDay_) {
+    tick(*ofDay, stackValue);
+    lastText_.assign(time);
+    if (timedMessages_ == 1) {
+        firstText_.assign(time);
+    }
+}
+
+void StatisticsCounter::tick(std::uint32_t ofDay, std::uint32_t stackValue) {
+    if (timedMessages_ > 0 && ofDay < lastTimeOfDay_) {
         ++day_;
     }
-    lastTimeOfDay_ = *ofDay;
-    lastTime_ = day_ * kDayMilliseconds + *ofDay;
-    lastText_.assign(time);
+    lastTimeOfDay_ = ofDay;
+    lastTime_ = day_ * kDayMilliseconds + ofDay;
     if (timedMessages_++ == 0) {
         firstTime_ = lastTime_;
-        firstText_.assign(time);
     }
     if (slicing_.sliceMilliseconds == 0) {
         return;
@@ -120,10 +139,10 @@ void StatisticsCounter::addTime(std::string_view time, std::uint32_t stackValue)
 std::vector<FieldValueCount> StatisticsCounter::counts(RowField field) const {
     const ValueTable& table = fields_[static_cast<std::size_t>(field)];
     std::vector<FieldValueCount> counts;
-    counts.reserve(table.values.size());
-    for (std::size_t k = 0; k < table.values.size(); ++k) {
-        if (!table.values[k].empty()) {
-            counts.push_back({table.values[k], table.counts[k]});
+    counts.reserve(table.size());
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        if (!table.values()[k].empty()) {
+            counts.push_back({table.values()[k], table.counts()[k]});
         }
     }
     std::sort(counts.begin(), counts.end(), [](const FieldValueCount& a, const FieldValueCount& b) {

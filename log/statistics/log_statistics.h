@@ -7,12 +7,13 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "log/index/log_index.h"
 #include "log/row/row_fields.h"
 #include "log/search/message_search.h"
+#include "log/statistics/statistics_tally.h"
+#include "log/statistics/value_table.h"
 
 namespace veltrace {
 
@@ -57,6 +58,10 @@ public:
     explicit StatisticsCounter(ChartSlicing slicing = {});
 
     void add(std::string_view summaryLine);
+    // Takes in the messages of a tally, which follow those counted so far; counts, clock and
+    // chart come out as if they had been added one by one. The tally must stack the field this
+    // counter stacks.
+    void add(StatisticsTally& tally);
 
     std::uint64_t messages() const { return messages_; }
     // The values of field that some message carries (an empty field counts for none), the
@@ -72,29 +77,13 @@ public:
     // after the first time; messages without a time are left out.
     const std::vector<ChartSlice>& slices() const { return slices_; }
     // The stacked field's values (trimmed, the empty one included) by their number.
-    const std::vector<std::string>& stackValues() const { return fields_[stackIndex()].values; }
+    const std::vector<std::string>& stackValues() const { return fields_[stackIndex()].values(); }
 
 private:
-    // Hashes text and std::string alike, so that looking a value up copies nothing.
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const {
-            return std::hash<std::string_view>{}(text);
-        }
-    };
-    struct ValueTable {
-        std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> numbers;
-        std::vector<std::string> values;
-        std::vector<std::uint64_t> counts;
-        // The values met last, most recent first: a field mostly repeats a value seen a
-        // message or two before, and comparing is cheaper than hashing.
-        std::array<std::uint32_t, 2> recent{UINT32_MAX, UINT32_MAX};
-
-        std::uint32_t count(std::string_view value);
-    };
-
     std::size_t stackIndex() const { return static_cast<std::size_t>(slicing_.stackBy); }
     void addTime(std::string_view time, std::uint32_t stackValue);
+    // Moves the clock on to the time of day of the message counted last.
+    void tick(std::uint32_t ofDay, std::uint32_t stackValue);
 
     ChartSlicing slicing_;
     std::uint64_t messages_ = 0;

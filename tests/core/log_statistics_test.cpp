@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -212,52 +216,147 @@ TEST(LogStatistics, CountsTheShownMessagesOfALogAndCanBeCancelled) {
     EXPECT_EQ(lastTotal, log.textEnd().value);
 }
 
-// Counting while the log loads gives what counting the loaded log gives, whatever the block
-// size: summary lines that straddle a block's end, and messages of one or two lines whose summary
-// line lies in a message below them.
-TEST(LogStatistics, CountingWhileLoadingMatchesCountingTheLoadedLog) {
-    testing::ScratchDir dir;
-    std::string text =
-        logOf({summaryLine("23:59:59.000", "TE"), summaryLine("23:59:59.500", "NT")});
-    text += "=BITM=== short\r\n";
-    text += "=BITM=== two lines\r\n x\r\n";
-    text += "=BITM=== last\r\n x\r\n" + summaryLine("00:00:01.000", "NT") + "\r\n";
-    text += logOf({summaryLine("00:00:02.000", "TE", "LAPD  RR"), summaryLine("00:00:02.100")})
-                .substr(std::string("K1205 trace export\r\n\r\n").size());
-    const std::string path = dir.write("mixed.log", text);
-
-    StatisticsCounter expected(ChartSlicing{500, RowField::Message2});
-    const LogIndex loaded = LogIndex::load(path);
-    ASSERT_EQ(loaded.messageCount(), 7u);
-    countMessages(loaded, expected);
-
-    for (const std::size_t blockSize : {std::size_t{16}, std::size_t{61}, std::size_t{4096}}) {
-        StatisticsCounter counter(ChartSlicing{500, RowField::Message2});
-        LoadStatistics load(counter);
-        ScanOptions options;
-        options.blockSize = blockSize;
-        options.workers = 2;
-        options.consumer = &load;
-        load.finish(LogIndex::load(path, {}, {}, options));
-        EXPECT_EQ(counter.messages(), expected.messages()) << blockSize;
-        for (const RowFieldLayout& layout : kRowFields) {
-            if (layout.field == RowField::Time) {
-                continue;
-            }
-            const auto got = counter.counts(layout.field);
-            const auto want = expected.counts(layout.field);
-            ASSERT_EQ(got.size(), want.size()) << layout.name << " " << blockSize;
-            for (std::size_t k = 0; k < got.size(); ++k) {
-                EXPECT_EQ(got[k].value, want[k].value) << layout.name << " " << blockSize;
-                EXPECT_EQ(got[k].count, want[k].count) << layout.name << " " << blockSize;
-            }
+// Everything a counter tells: counts of every field in their order, span, rate, chart.
+void expectSameStatistics(const StatisticsCounter& got, const StatisticsCounter& want,
+                          const std::string& context) {
+    EXPECT_EQ(got.messages(), want.messages()) << context;
+    for (const RowFieldLayout& layout : kRowFields) {
+        if (layout.field == RowField::Time) {
+            continue;
         }
-        EXPECT_EQ(counter.span()->milliseconds, expected.span()->milliseconds) << blockSize;
-        ASSERT_EQ(counter.slices().size(), expected.slices().size()) << blockSize;
-        for (std::size_t k = 0; k < counter.slices().size(); ++k) {
-            EXPECT_EQ(counter.slices()[k].byValue, expected.slices()[k].byValue) << blockSize;
+        const auto gotCounts = got.counts(layout.field);
+        const auto wantCounts = want.counts(layout.field);
+        ASSERT_EQ(gotCounts.size(), wantCounts.size()) << layout.name << " " << context;
+        for (std::size_t k = 0; k < gotCounts.size(); ++k) {
+            EXPECT_EQ(gotCounts[k].value, wantCounts[k].value) << layout.name << " " << context;
+            EXPECT_EQ(gotCounts[k].count, wantCounts[k].count) << layout.name << " " << context;
         }
     }
+    ASSERT_EQ(got.span().has_value(), want.span().has_value()) << context;
+    if (want.span()) {
+        EXPECT_EQ(got.span()->first, want.span()->first) << context;
+        EXPECT_EQ(got.span()->last, want.span()->last) << context;
+        EXPECT_EQ(got.span()->milliseconds, want.span()->milliseconds) << context;
+    }
+    EXPECT_EQ(got.messagesPerSecond(), want.messagesPerSecond()) << context;
+    EXPECT_EQ(got.stackValues(), want.stackValues()) << context;
+    ASSERT_EQ(got.slices().size(), want.slices().size()) << context;
+    for (std::size_t k = 0; k < got.slices().size(); ++k) {
+        EXPECT_EQ(got.slices()[k].messages, want.slices()[k].messages) << k << " " << context;
+        EXPECT_EQ(got.slices()[k].firstCounted, want.slices()[k].firstCounted)
+            << k << " " << context;
+        EXPECT_EQ(got.slices()[k].byValue, want.slices()[k].byValue) << k << " " << context;
+    }
+}
+
+// A log of varied messages: of one, two or many lines (a short message's summary line lies in
+// the messages below it), without a summary line at its end, with empty, untimed and long
+// fields, times that pass midnight (once: the span stays short), LF or CR LF line ends.
+std::string variedLog(unsigned seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const char* const froms[] = {"TE", "NT", "", "USER-SIDE-TERMINAL"};
+    const char* const layers[] = {
+        "LAPD  I  Q.931  SETUP",
+        "LAPD  I  Q.931  RELEASE COMPLETE  ok",
+        "LAPD  RR",
+        "LAPD  UI  MDL  ID ASSIGN  x  y  z",
+        "",
+        "LAPD  I  Q.931  FACILITY  ROSE  INVOKE  AOC-D CHARGING UNITS",
+    };
+    const std::string end = seed % 2 == 0 ? "\r\n" : "\n";
+    std::string text = "K1205 trace export" + end + end;
+    std::uint32_t clock = 86'400'000 - 5'000 - static_cast<std::uint32_t>(pick(20'000));
+    const std::size_t messages = 150 + pick(100);
+    for (std::size_t i = 0; i < messages; ++i) {
+        clock = (clock + static_cast<std::uint32_t>(pick(900))) % 86'400'000;
+        char time[32];
+        std::snprintf(time, sizeof time, "%02u:%02u:%02u.%03u", clock / 3'600'000,
+                      clock / 60'000 % 60, clock / 1000 % 60, clock % 1000);
+        const std::string timeText = pick(10) == 0 ? "no time" : time;
+        const std::string summary = " " + timeText + "  " + froms[pick(4)] + "  " +
+                                    std::to_string(pick(3) * 63 + 1) + "  0  " +
+                                    std::to_string(pick(40)) + "  " + layers[pick(6)];
+        text += "=BITM=== Record " + std::to_string(i) + end;
+        switch (pick(6)) {
+            case 0:  // one line
+                break;
+            case 1:  // two lines
+                text += "          Frame" + end;
+                break;
+            default:
+                text += "          Frame " + std::to_string(i) + end + summary + end;
+                for (std::size_t k = pick(8); k > 0; --k) {
+                    text += "  Oct " + std::to_string(k) + " | ext 1, cause 16" + end;
+                }
+                break;
+        }
+    }
+    return text;
+}
+
+// Counting while the log loads, on the workers that read its blocks, gives what counting the
+// loaded log message by message gives, whatever the blocks and the number of workers.
+TEST(LogStatistics, CountingWhileLoadingMatchesCountingTheLoadedLog) {
+    testing::ScratchDir dir;
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        const std::string text = variedLog(seed);
+        const std::string path = dir.write("varied" + std::to_string(seed) + ".log", text);
+        for (const ChartSlicing slicing :
+             {ChartSlicing{700, RowField::From}, ChartSlicing{60'000, RowField::Message3}}) {
+            StatisticsCounter expected(slicing);
+            countMessages(LogIndex::load(path), expected);
+            for (const std::size_t blockSize : {std::size_t{16}, std::size_t{61}, std::size_t{700},
+                                                std::size_t{4096}, text.size() + 1}) {
+                for (const unsigned workers : {1u, 2u, 3u}) {
+                    StatisticsCounter counter(slicing);
+                    LoadStatistics load(counter);
+                    ScanOptions options;
+                    options.blockSize = blockSize;
+                    options.workers = workers;
+                    options.consumer = &load;
+                    load.finish(LogIndex::load(path, {}, {}, options));
+                    expectSameStatistics(counter, expected,
+                                         "seed " + std::to_string(seed) + ", blocks of " +
+                                             std::to_string(blockSize) + ", " +
+                                             std::to_string(workers) + " workers, slices of " +
+                                             std::to_string(slicing.sliceMilliseconds));
+                }
+            }
+        }
+    }
+}
+
+// A tally reused from run to run, taken into one counter and then into another, counts as
+// adding its messages one by one does; so does one whose tables grew too large to keep.
+TEST(LogStatistics, TalliesTakenInCountAsAddingOneByOne) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < 9000; ++i) {
+        const std::uint32_t clock = (86'390'000 + static_cast<std::uint32_t>(i) * 50) % 86'400'000;
+        char time[32];
+        std::snprintf(time, sizeof time, "%02u:%02u:%02u.%03u", clock / 3'600'000,
+                      clock / 60'000 % 60, clock / 1000 % 60, clock % 1000);
+        lines.push_back(summaryLine(i % 7 == 0 ? "" : time, i % 3 == 0 ? "TE" : "NT",
+                                    "LAPD  I  Q.931  SETUP  " + std::to_string(i % 5000)));
+    }
+    StatisticsTally tally(RowField::Message4);
+    for (const std::size_t run : {std::size_t{1}, std::size_t{37}, std::size_t{1000}}) {
+        const ChartSlicing slicing{100, RowField::Message4};
+        StatisticsCounter expected(slicing);
+        StatisticsCounter counter(slicing);
+        for (std::size_t first = 0; first < lines.size(); first += run) {
+            tally.clear();
+            for (std::size_t k = first; k < std::min(first + run, lines.size()); ++k) {
+                tally.add(lines[k]);
+                expected.add(lines[k]);
+            }
+            counter.add(tally);
+        }
+        expectSameStatistics(counter, expected, "runs of " + std::to_string(run));
+    }
+
+    StatisticsCounter otherStack(ChartSlicing{100, RowField::From});
+    EXPECT_THROW(otherStack.add(tally), std::invalid_argument);
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ public:
     RecordingConsumer(std::string_view text, const SerialScan& serial)
         : text_(text), serial_(serial) {}
 
-    void consumeBlock(std::size_t block, std::uint64_t offset, std::string_view bytes) override {
+    void consumeBlock(std::size_t block, std::uint64_t offset, std::string_view bytes,
+                      const BlockMarkers&) override {
         const std::lock_guard lock(mutex_);
         EXPECT_EQ(bytes, text_.substr(offset, bytes.size()));
         blocks_.push_back({block, offset, bytes.size()});

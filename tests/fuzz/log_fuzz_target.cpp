@@ -197,9 +197,10 @@ public:
         }
     }
 
-    void consumeBlock(std::size_t block, std::uint64_t offset, std::string_view bytes) override {
+    void consumeBlock(std::size_t block, std::uint64_t offset, std::string_view bytes,
+                      const BlockMarkers& markers) override {
         for (LoadSearch& search : searches_) {
-            search.consumeBlock(block, offset, bytes);
+            search.consumeBlock(block, offset, bytes, markers);
         }
     }
     void blockStitched(const LogIndex& index, std::size_t block, std::uint64_t offset,
