@@ -55,6 +55,10 @@ void FindController::logReplaced() {
     }
 }
 
+bool FindController::shownInList(veltrace::MessageNumber message) const {
+    return work_.messageFilter().rowOf(message.value).has_value();
+}
+
 std::optional<veltrace::MessageNumber> FindController::startMessage() const {
     const auto selected = selection_.selectedMessage();
     return selected ? selected : selection_.shownMessage();
@@ -114,9 +118,7 @@ void FindController::showNextHit(bool down, QWidget* owner) {
         if (!target) {
             const auto found = veltrace::findMessage(
                 work_.log(), matcher, message, down, report, veltrace::kSearchBlockBytes,
-                [this](veltrace::MessageNumber m) {
-                    return work_.messageFilter().rowOf(m.value).has_value();
-                });
+                [this](veltrace::MessageNumber m) { return shownInList(m); });
             if (found) {
                 message = found->message;
                 wrapped = found->wrapped;
@@ -222,9 +224,8 @@ void FindController::showNextQueryMatch(const veltrace::SearchPattern& pattern, 
             work_.progressDelay());
         const veltrace::SearchProgress report = progress.reporter();
         found = veltrace::findQueryMessage(
-            work_.log(), *state.query, *current, down, report, [this](veltrace::MessageNumber m) {
-                return work_.messageFilter().rowOf(m.value).has_value();
-            });
+            work_.log(), *state.query, *current, down, report,
+            [this](veltrace::MessageNumber m) { return shownInList(m); });
         if (found && state.matcher) {
             veltrace::ProgressPace pace(report, work_.log().textEnd().value);
             const auto hits =

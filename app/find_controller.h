@@ -45,6 +45,8 @@ public:
 private:
     // The message a search goes on from: the selected one, else the one the panes show.
     std::optional<veltrace::MessageNumber> startMessage() const;
+    // Whether the list has a row for the message: Find goes only to those.
+    bool shownInList(veltrace::MessageNumber message) const;
     void showNextHit(bool down, QWidget* owner);
     void showNextQueryMatch(const veltrace::SearchPattern& pattern, bool down, QWidget* owner);
     // Selects a message found, marking the hit in its panes when there is one.

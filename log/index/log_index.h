@@ -129,10 +129,12 @@ public:
     ByteOffset markerOffset(MessageNumber i) const {
         return ByteOffset(messages_.markerOffset(i.value));
     }
-    // Where message i ends: at the next marker line, or at the text's end.
-    ByteOffset messageEnd(MessageNumber i) const {
-        return i.value + 1 < messages_.size() ? markerOffset(i + 1) : textEnd();
+    // Byte offset of the marker line of message i, and for i == messageCount() the text's end.
+    ByteOffset messageStartOrEnd(MessageNumber i) const {
+        return i.value < messages_.size() ? markerOffset(i) : textEnd();
     }
+    // Where message i ends: at the next marker line, or at the text's end.
+    ByteOffset messageEnd(MessageNumber i) const { return messageStartOrEnd(i + 1); }
 
     // The summary line of message i as it stands in the file (empty when it has none).
     std::string summaryLine(MessageNumber i) const;

@@ -192,19 +192,11 @@ bool RowColouring::sweepBlocks(const LogIndex& log, const std::function<bool()>&
         // A block of whole messages, with the summary lines that lie below its last marker.
         const std::size_t first = swept_;
         const std::uint64_t offset = log.markerOffset(MessageNumber(first)).value;
-        auto startOf = [&](std::size_t m) {
-            return m < count ? log.markerOffset(MessageNumber(m)).value : log.textEnd().value;
-        };
-        std::size_t end = first + 1;
-        while (end < count && startOf(end + 1) - offset <= kSearchBlockBytes) {
-            ++end;
-        }
-        std::uint64_t bytesEnd = startOf(end);
-        for (std::size_t m = first; m < end; ++m) {
-            const MessageRecord record = log.record(MessageNumber(m));
-            bytesEnd = std::max(bytesEnd, record.summaryOffset + record.summaryLength);
-        }
-        bytes_.resize(static_cast<std::size_t>(bytesEnd - offset));
+        const MessageNumber endMessage =
+            wholeMessagesEnd(log, MessageNumber(first), MessageNumber(count), kSearchBlockBytes);
+        const std::size_t end = endMessage.value;
+        bytes_.resize(static_cast<std::size_t>(
+            messagesBytesEnd(log, MessageNumber(first), endMessage).value - offset));
         log.readRange(ByteOffset(offset), bytes_.data(), bytes_.size());
         const std::string_view block(bytes_.data(), bytes_.size());
         for (std::size_t message = first; message < end; ++message) {

@@ -242,7 +242,7 @@ public:
     bool search(MessageNumber from, MessageNumber to, const MatchSink& sink) {
         const MessageNumber count(log_.messageCount());
         for (MessageNumber a = from; a < to;) {
-            const MessageNumber b = blockEndFrom(a, to);
+            const MessageNumber b = wholeMessagesEnd(log_, a, to, blockBytes_);
             // A message with fewer than three lines has its summary line in one of the two
             // messages below it.
             const MessageNumber readTo = b == to ? std::min(to + 2, count) : b;
@@ -290,24 +290,8 @@ public:
     }
 
 private:
-    // The end of a block of whole messages from a: as many as fit, at least one.
-    MessageNumber blockEndFrom(MessageNumber a, MessageNumber to) const {
-        const ByteOffset start = log_.markerOffset(a);
-        std::size_t low = a.value + 1;
-        std::size_t high = to.value;
-        while (low < high) {
-            const std::size_t mid = low + (high - low + 1) / 2;
-            if (messageStartOrEnd(MessageNumber(mid)) - start <= blockBytes_) {
-                low = mid;
-            } else {
-                high = mid - 1;
-            }
-        }
-        return MessageNumber(low);
-    }
-
     MessageNumber blockStartBefore(MessageNumber b, MessageNumber from) const {
-        const ByteOffset stop = messageStartOrEnd(b);
+        const ByteOffset stop = log_.messageStartOrEnd(b);
         std::size_t low = from.value;
         std::size_t high = b.value - 1;
         while (low < high) {
@@ -321,13 +305,9 @@ private:
         return MessageNumber(low);
     }
 
-    ByteOffset messageStartOrEnd(MessageNumber i) const {
-        return i.value < log_.messageCount() ? log_.markerOffset(i) : log_.textEnd();
-    }
-
     void read(MessageNumber a, MessageNumber b) {
         const ByteOffset start = log_.markerOffset(a);
-        size_ = static_cast<std::size_t>(messageStartOrEnd(b) - start);
+        size_ = static_cast<std::size_t>(log_.messageStartOrEnd(b) - start);
         char* const into = buffer_.place(start.value, size_);
         log_.readRange(start, into, size_);
         bytes_ = into;
@@ -349,6 +329,22 @@ private:
 };
 
 }  // namespace
+
+MessageNumber wholeMessagesEnd(const LogIndex& log, MessageNumber first, MessageNumber last,
+                               std::uint64_t blockBytes) {
+    const ByteOffset start = log.markerOffset(first);
+    std::size_t low = first.value + 1;
+    std::size_t high = last.value;
+    while (low < high) {
+        const std::size_t mid = low + (high - low + 1) / 2;
+        if (log.messageStartOrEnd(MessageNumber(mid)) - start <= blockBytes) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return MessageNumber(low);
+}
 
 bool ProgressPace::report() {
     last_ = Clock::now();

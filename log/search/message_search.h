@@ -95,6 +95,11 @@ inline constexpr std::uint64_t kSearchBlockBytes = std::uint64_t{256} << 10;
 // within it; returning false cancels the search.
 using SearchProgress = std::function<bool(std::uint64_t bytesDone, std::uint64_t totalBytes)>;
 
+// The end of a block of whole messages of log from first, before last: as many as fit in
+// blockBytes from the marker line of first, at least one.
+MessageNumber wholeMessagesEnd(const LogIndex& log, MessageNumber first, MessageNumber last,
+                               std::uint64_t blockBytes);
+
 // Tells a search's progress at most every few hundredths of a second when asked, so that the
 // windows stay painted and Cancel is seen soon even while one block or one line takes long.
 class ProgressPace : public SearchPace {

@@ -165,24 +165,16 @@ struct QueryEvaluator::Block {
     }
 };
 
-namespace {
-
-// Where the bytes end that hold the messages [a, b) with their summary lines: at the marker of
-// b, or further where one of the last two has fewer than three lines and its summary line lies
-// below the next markers.
-std::uint64_t bytesEndOf(const LogIndex& log, std::size_t a, std::size_t b) {
-    std::uint64_t end =
-        b < log.messageCount() ? log.markerOffset(MessageNumber(b)).value : log.textEnd().value;
-    for (std::size_t m = b - std::min<std::size_t>(b - a, 2); m < b; ++m) {
-        if (log.hasSummaryLine(MessageNumber(m))) {
-            const MessageRecord record = log.record(MessageNumber(m));
-            end = std::max(end, record.summaryOffset + record.summaryLength);
+ByteOffset messagesBytesEnd(const LogIndex& log, MessageNumber first, MessageNumber end) {
+    std::uint64_t bytesEnd = log.messageStartOrEnd(end).value;
+    for (MessageNumber m(end.value - std::min<std::size_t>(end - first, 2)); m < end; ++m) {
+        if (log.hasSummaryLine(m)) {
+            const MessageRecord record = log.record(m);
+            bytesEnd = std::max(bytesEnd, record.summaryOffset + record.summaryLength);
         }
     }
-    return end;
+    return ByteOffset(bytesEnd);
 }
-
-}  // namespace
 
 QueryEvaluator::QueryEvaluator(const Query& query, bool matchCase,
                                std::vector<Predicate> predicates)
@@ -362,8 +354,9 @@ void QueryEvaluator::searchRun(std::size_t node, std::size_t a, std::size_t b) {
     Block& block = *block_;
     const LogIndex& log = *block.log;
     std::vector<std::uint8_t>& hits = block.hits[node];
-    const auto size = static_cast<std::size_t>(
-        std::min<std::uint64_t>(bytesEndOf(log, a, b) - block.offset, block.text.size()));
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(
+        messagesBytesEnd(log, MessageNumber(a), MessageNumber(b)).value - block.offset,
+        block.text.size()));
     searchedCount_[node] += b - a;
     MessageSweep(*matchers_[node])
         .search(log, block.text.data(), ByteOffset(block.offset), size, MessageNumber(a),
@@ -424,20 +417,15 @@ bool QueryEvaluator::searchBlocks(const LogIndex& log, std::size_t from, std::si
                                   const MatchSink& sink, const SearchProgress& progress,
                                   std::uint64_t blockBytes) {
     Block& block = *block_;
-    const std::size_t count = log.messageCount();
-    auto startOrEnd = [&](std::size_t m) {
-        return m < count ? log.markerOffset(MessageNumber(m)) : log.textEnd();
-    };
     std::uint64_t done = 0;
     for (std::size_t a = from; a < to;) {
-        std::size_t b = a + 1;
-        while (b < to && startOrEnd(b + 1) - log.markerOffset(MessageNumber(a)) <= blockBytes) {
-            ++b;
-        }
+        const std::size_t b =
+            wholeMessagesEnd(log, MessageNumber(a), MessageNumber(to), blockBytes).value;
         block.first = a;
         block.end = b;
         block.offset = log.markerOffset(MessageNumber(a)).value;
-        const auto size = static_cast<std::size_t>(bytesEndOf(log, a, b) - block.offset);
+        const auto size = static_cast<std::size_t>(
+            messagesBytesEnd(log, MessageNumber(a), MessageNumber(b)).value - block.offset);
         char* const bytes = block.bytes.place(block.offset, size);
         log.readRange(ByteOffset(block.offset), bytes, size);
         block.text = std::string_view(bytes, size);
@@ -505,8 +493,7 @@ bool QueryEvaluator::holdsForMessage(const LogIndex& log, MessageNumber number,
 
 void readMessageBytes(const LogIndex& log, MessageNumber message, std::vector<char>& into) {
     const ByteOffset offset = log.markerOffset(message);
-    into.resize(
-        static_cast<std::size_t>(bytesEndOf(log, message.value, message.value + 1) - offset.value));
+    into.resize(static_cast<std::size_t>(messagesBytesEnd(log, message, message + 1) - offset));
     log.readRange(offset, into.data(), into.size());
 }
 

@@ -85,6 +85,11 @@ private:
     std::unique_ptr<Block> block_;
 };
 
+// Where the bytes end that hold the messages [first, end) with their summary lines: at the
+// marker line of end, or further where one of the last two has fewer than three lines of its
+// own and its summary line lies below the next markers.
+ByteOffset messagesBytesEnd(const LogIndex& log, MessageNumber first, MessageNumber end);
+
 // The bytes of one message as a query searches them: from its marker line to the next marker,
 // or further where its summary line lies below that marker.
 void readMessageBytes(const LogIndex& log, MessageNumber message, std::vector<char>& into);
