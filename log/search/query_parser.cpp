@@ -196,6 +196,10 @@ private:
             term(expressionTerm());
             return;
         }
+        if (text_.substr(pos_).starts_with(kCallTermName)) {
+            term(callTerm());
+            return;
+        }
         if (const std::size_t nameLength = fieldNameLength(text_.substr(pos_))) {
             term(fieldTerm(nameLength));
             return;
@@ -335,6 +339,29 @@ private:
         return add(std::move(node));
     }
 
+    // call:N or call:N..M, the messages of the calls so numbered (from 1).
+    std::size_t callTerm() {
+        const std::size_t start = pos_;
+        pos_ += kCallTermName.size();
+        const std::size_t valueStart = pos_;
+        while (pos_ < text_.size() && !endsWord(text_[pos_])) {
+            ++pos_;
+        }
+        const std::string_view range = text_.substr(valueStart, pos_ - valueStart);
+        const auto dots = range.find("..");
+        const auto first = parseNumber(range.substr(0, dots));
+        const auto last =
+            dots == std::string_view::npos ? first : parseNumber(range.substr(dots + 2));
+        if (!first || !last) {
+            throw InvalidQuery("call number expected after 'call:'", valueStart);
+        }
+        QueryNode node = makeNode(QueryNode::Kind::Call, start);
+        node.first = *first;
+        node.last = *last;
+        return add(std::move(node));
+    }
+    static constexpr std::string_view kCallTermName = "call:";
+
     std::optional<std::size_t> messageRange(std::string_view word, std::size_t start) {
         if (!word.starts_with('#')) {
             return std::nullopt;
@@ -363,8 +390,9 @@ private:
 }  // namespace
 
 bool Query::hasTextTerm() const {
-    return std::any_of(nodes.begin(), nodes.end(),
-                       [](const QueryNode& node) { return node.kind == QueryNode::Kind::Text; });
+    return std::any_of(nodes.begin(), nodes.end(), [](const QueryNode& node) {
+        return node.kind == QueryNode::Kind::Text || node.kind == QueryNode::Kind::Call;
+    });
 }
 
 Query parseQuery(std::string_view text, const std::vector<std::string_view>& predicateNames) {
