@@ -47,7 +47,9 @@ Commands:
                      summary row NAME:VALUE (from, tei, p2-p5, m2-m5, proto for any
                      protocol, msg for any message, time; trimmed, any case; VALUE* a
                      prefix; time:A..B a range of times, either bound may be left out)
-                     or #A..B, the messages numbered A to B (from 1). Example:
+                     #A..B, the messages numbered A to B (from 1), or call:N or
+                     call:A..B, the messages of the calls so numbered by the calls
+                     command. Example:
                      from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/
   find --messages [--query] [--ignore-case] [--regex] LOG PATTERN
                      instead of the numbers, a log of the matching messages alone: the
@@ -63,6 +65,27 @@ Commands:
                      "messages" TAB TAB the number of messages. With --query only the
                      messages for which QUERY holds; with --csv the same as CSV
                      (RFC 4180) under the header line field,value,count
+  calls [--csv] [--rules FILE] LOG
+                     the calls of the log, one line per call under a heading line,
+                     TAB separated (with --csv: CSV, RFC 4180), in UTF-8: call first last
+                     messages start answer end answer_s talk_s duration_s setup_from tei
+                     callref calling called state cause cause_text cleared_by; empty
+                     where unknown. A message belongs to a call when a line its panes
+                     show matches the key expression (by default "CallRef | 01 81": the
+                     Q.931 call reference, its flag cleared, so both directions share
+                     it; the dummy call reference belongs to none). Its layer 3 message
+                     field makes the events: SETUP starts a call, ALERTING alerts,
+                     CONNECT answers, DISCONNECT, RELEASE and RELEASE COMPLETE clear,
+                     RELEASE COMPLETE ends it and frees the key. Other messages join
+                     the open call of their key, or open a call that began before the
+                     log (state unknown). first/last number the call's messages (from
+                     1); start, answer and end are the Time fields of its first, first
+                     answer and end (else last) messages; the spans are in seconds with
+                     three decimals and count a time more than 12 hours earlier than the
+                     one before as the next day. state is setup, ringing, in call,
+                     completed, rejected, cancelled (cleared unanswered by the side that
+                     started it) or unknown. --rules FILE takes the rules from a JSON
+                     file such as the viewer's call-rules.json instead of the defaults
   flow [--tei-lanes] [--hide-layer2] [--text] LOG FIRST COUNT
                      the message flow of messages FIRST to FIRST+COUNT-1 (fewer at the
                      end of the log) as an SVG document, the picture the viewer's window
@@ -179,6 +202,15 @@ int main(int argc, char** argv) {
                 return usageError();
             }
             cli::printStatistics((*operands)[0], query, csv, stdout);
+        } else if (!args.empty() && args[0] == "calls") {
+            bool csv = false;
+            std::optional<std::string> rules;
+            const auto operands =
+                parseCommand(args, {{"--csv", &csv}, {"--rules", nullptr, &rules}}, 1);
+            if (!operands) {
+                return usageError();
+            }
+            cli::printCalls((*operands)[0], rules, csv, stdout);
         } else if (!args.empty() && args[0] == "flow") {
             cli::FlowCommandOptions options;
             const auto operands = parseCommand(args,
