@@ -153,17 +153,15 @@ void CallTable::settleUpTo(const LogIndex& log, std::size_t end) {
 
 void CallTable::readBack(const LogIndex& log, std::size_t m) {
     const MessageNumber message(m);
-    std::optional<std::string_view> summary;
-    if (log.hasSummaryLine(message)) {
-        const MessageRecord record = log.record(message);
-        summary_.resize(record.summaryLength);
-        log.readRange(ByteOffset(record.summaryOffset), summary_.data(), summary_.size());
-        summary = summary_;
-    }
+    // A message without a summary line has an empty one here: neither gives a field. (While the
+    // log loads, the index does not know yet where its lines end.)
+    const MessageRecord record = log.record(message);
+    summary_.resize(record.summaryLength);
+    log.readRange(ByteOffset(record.summaryOffset), summary_.data(), summary_.size());
     const ByteOffset start = log.markerOffset(message);
     bytes_.resize(static_cast<std::size_t>(log.messageEnd(message) - start));
     log.readRange(start, bytes_.data(), bytes_.size());
-    reader_.read(summary, std::string_view(bytes_.data(), bytes_.size()), facts_);
+    reader_.read(summary_, std::string_view(bytes_.data(), bytes_.size()), facts_);
     apply(m, facts_);
 }
 

@@ -19,7 +19,9 @@ void LoadCalls::consumeBlock(std::size_t block, std::uint64_t offset, std::strin
         if (read->facts.size() <= k) {
             read->facts.emplace_back();
         }
-        const auto start = static_cast<std::size_t>(marker.markerOffset - offset);
+        // A marker line may start at the last byte of the block before: without that byte, it is
+        // still the message's first line.
+        const auto start = static_cast<std::size_t>(std::max(marker.markerOffset, offset) - offset);
         const auto end = static_cast<std::size_t>(markers.markers[k + 1].markerOffset - offset);
         std::optional<std::string_view> summary;
         if (marker.lineEndsToPass == 0) {

@@ -117,32 +117,32 @@ TEST(CallTable, GroupsMessagesByTheCallRules) {
         {"cleared unanswered by the other side: rejected",
          {setup("10:00:00.000"), event("10:00:00.804", "NT", "DISCONNECT", "01 81", kBusy),
           event("10:00:00.900", "TE", "RELEASE"), event("10:00:01.000", "NT", "RELEASE COMPLETE")},
-         {"1|1|4|4|10:00:00.000||10:00:01.000||||1.000|TE|64|1|4711|0301234567|rejected|17|"
+         {"1|1|4|4|10:00:00.000||10:00:01.000|||1.000|TE|64|1|4711|0301234567|rejected|17|"
           "user busy|NT"}},
         {"cleared unanswered by the calling side: cancelled, still open",
          {setup("10:00:00.000", "NT"), event("10:00:01.000", "TE", "ALERTING"),
           event("10:00:02.000", "NT", "DISCONNECT")},
-         {"1|1|3|3|10:00:00.000||10:00:02.000||||2.000|NT|64|1|4711|0301234567|cancelled|||NT"}},
+         {"1|1|3|3|10:00:00.000||10:00:02.000|||2.000|NT|64|1|4711|0301234567|cancelled|||NT"}},
         {"setup, ringing, in call",
          {setup("10:00:00.000", "TE", "01 01"), setup("10:00:01.000", "TE", "01 02"),
           event("10:00:02.000", "NT", "ALERTING", "01 82"), setup("10:00:03.000", "TE", "01 03"),
           event("10:00:04.000", "NT", "CONNECT", "01 83")},
-         {"1|1|1|1|10:00:00.000||10:00:00.000||||0.000|TE|64|1|4711|0301234567|setup|||",
-          "2|2|3|2|10:00:01.000||10:00:02.000||||1.000|TE|64|2|4711|0301234567|ringing|||",
+         {"1|1|1|1|10:00:00.000||10:00:00.000|||0.000|TE|64|1|4711|0301234567|setup|||",
+          "2|2|3|2|10:00:01.000||10:00:02.000|||1.000|TE|64|2|4711|0301234567|ringing|||",
           "3|4|5|2|10:00:03.000|10:00:04.000|10:00:04.000|1.000||1.000|TE|64|3|4711|0301234567|"
           "in call|||"}},
         {"a call that began before the log: unknown",
          {event("10:00:00.000", "NT", "FACILITY"),
           event("10:00:05.000", "TE", "DISCONNECT", "01 01", kNormal),
           event("10:00:06.000", "NT", "RELEASE COMPLETE")},
-         {"1|1|3|3|10:00:00.000||10:00:06.000||||6.000||64|1|||unknown|16|normal call "
+         {"1|1|3|3|10:00:00.000||10:00:06.000|||6.000||64|1|||unknown|16|normal call "
           "clearing|TE"}},
         {"a key used again after its end, and a start while its call is open",
          {setup("10:00:00.000"), event("10:00:01.000", "NT", "RELEASE COMPLETE"),
           setup("10:00:02.000"), setup("10:00:03.000"), event("10:00:04.000", "NT", "ALERTING")},
-         {"1|1|2|2|10:00:00.000||10:00:01.000||||1.000|TE|64|1|4711|0301234567|rejected|||NT",
-          "2|3|3|1|10:00:02.000||10:00:02.000||||0.000|TE|64|1|4711|0301234567|setup|||",
-          "3|4|5|2|10:00:03.000||10:00:04.000||||1.000|TE|64|1|4711|0301234567|ringing|||"}},
+         {"1|1|2|2|10:00:00.000||10:00:01.000|||1.000|TE|64|1|4711|0301234567|rejected|||NT",
+          "2|3|3|1|10:00:02.000||10:00:02.000|||0.000|TE|64|1|4711|0301234567|setup|||",
+          "3|4|5|2|10:00:03.000||10:00:04.000|||1.000|TE|64|1|4711|0301234567|ringing|||"}},
         {"across midnight, and a small step back that is no new day",
          {setup("23:59:58.000"), event("00:00:01.500", "NT", "CONNECT"),
           event("00:00:01.000", "TE", "CONNECT ACK"), event("00:00:03.000", "TE", "DISCONNECT")},
@@ -162,8 +162,8 @@ TEST(CallTable, GroupsMessagesByTheCallRules) {
           event("10:00:01.000", "NT", "ALERTING", "02 80 05"),
           setup("10:00:02.000", "TE", "02 01 05"),
           event("10:00:03.000", "NT", "RELEASE COMPLETE", "02 00 05")},
-         {"1|1|4|3|10:00:00.000||10:00:03.000||||3.000|TE|64|5|4711|0301234567|rejected|||NT",
-          "2|3|3|1|10:00:02.000||10:00:02.000||||0.000|TE|64|261|4711|0301234567|setup|||"}},
+         {"1|1|4|3|10:00:00.000||10:00:03.000|||3.000|TE|64|5|4711|0301234567|rejected|||NT",
+          "2|3|3|1|10:00:02.000||10:00:02.000|||0.000|TE|64|261|4711|0301234567|setup|||"}},
         {"the TEI of the answer, the cause of a later clear, an end message without time",
          {[] {
               Message start = setup("10:00:00.000", "NT");
@@ -307,7 +307,11 @@ Reference referenceCalls(const std::vector<Generated>& log) {
         const bool start = m3 == "SETUP";
         const bool clear = m3 == "DISCONNECT" || m3 == "RELEASE" || m3 == "RELEASE COMPLETE";
         if (start || !open.contains(*g.key)) {
-            calls.push_back(Call{.first = i, .key = *g.key, .started = start});
+            Call opened;
+            opened.first = i;
+            opened.key = *g.key;
+            opened.started = start;
+            calls.push_back(opened);
             open[*g.key] = calls.size() - 1;
         }
         Call& call = calls[open[*g.key]];
