@@ -221,6 +221,10 @@ void FilterBar::addQueryTerm(const QString& term) {
     applyShown(text, query_);
 }
 
+void FilterBar::showQuery(const QString& query) {
+    applyShown(query, query_);
+}
+
 void FilterBar::applyShown(const QString& text, QRadioButton* mode) {
     text_->setText(text);
     show();

@@ -32,6 +32,8 @@ public:
     // Narrows the filter by a query term and applies it: the term is added to a valid query the
     // open bar shows, or replaces what the bar shows otherwise.
     void addQueryTerm(const QString& term);
+    // Filters by query alone, in place of what the bar shows, and applies it.
+    void showQuery(const QString& query);
 
 signals:
     // Enter in the bar, or a changed option while there is a text: the bar asks to be applied.

@@ -205,6 +205,7 @@ void FindController::showNextQueryMatch(const veltrace::SearchPattern& pattern, 
         const veltrace::Query query = veltrace::parseQuery(pattern.text, terms.names);
         state.query = std::make_unique<veltrace::QueryEvaluator>(query, pattern.matchCase,
                                                                  std::move(terms.predicates));
+        state.query->setCallMembership(std::move(terms.callMembership));
         const auto marked = veltrace::markedTextTerm(query, pattern.matchCase);
         state.matcher = marked ? std::make_unique<veltrace::TextMatcher>(*marked) : nullptr;
         state.pattern = pattern;

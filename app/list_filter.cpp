@@ -9,10 +9,12 @@ ListFilter::ListFilter(const FilterPattern& pattern, const QueryTerms& terms) : 
     if (pattern.query) {
         const veltrace::Query query = veltrace::parseQuery(pattern.search.text, terms.names);
         usesQueryTerms_ = std::ranges::any_of(query.nodes, [](const veltrace::QueryNode& node) {
-            return node.kind == veltrace::QueryNode::Kind::Predicate;
+            return node.kind == veltrace::QueryNode::Kind::Predicate ||
+                   node.kind == veltrace::QueryNode::Kind::Call;
         });
         query_ = std::make_unique<veltrace::QueryEvaluator>(query, pattern.search.matchCase,
                                                             terms.predicates);
+        query_->setCallMembership(terms.callMembership);
     } else {
         matcher_ = std::make_unique<veltrace::TextMatcher>(pattern.search);
     }

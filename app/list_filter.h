@@ -33,7 +33,8 @@ public:
     ListFilter(const FilterPattern& pattern, const QueryTerms& terms);
 
     const FilterPattern& pattern() const { return pattern_; }
-    // Whether the filter holds one of the terms, so that what it keeps changes with them.
+    // Whether the filter holds one of the terms or a call term, so that what it keeps changes
+    // with them.
     bool usesQueryTerms() const { return usesQueryTerms_; }
     // Every message the filter keeps. Fails with SearchCancelled.
     std::vector<std::uint32_t> kept(const veltrace::LogIndex& log,

@@ -23,6 +23,7 @@
 #include "app/pictures.h"
 #include "app/result_window_link.h"
 #include "app/time_reference.h"
+#include "calls/form_calls.h"
 #include "flow/form_flow.h"
 #include "gui/error_report.h"
 #include "gui/message_filter.h"
@@ -77,6 +78,7 @@ TFormLog::TFormLog(QWidget* parent)
     FormFlow = new TFormFlow(this);
     flowLink_ = new FlowLink(this, FormFlow, work, *this, ListBox1->selectionModel());
     createStatistics();
+    createCalls();
     createExports();
     createOverview();
     createColourRules();
@@ -187,5 +189,6 @@ void TFormLog::closeEvent(QCloseEvent* event) {
     FindDialog1->hide();
     FormFlow->hide();
     FormStatistics->hide();
+    FormCalls->hide();
     QMainWindow::closeEvent(event);
 }

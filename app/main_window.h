@@ -47,6 +47,7 @@ class QToolBar;
 class TFindDialog;
 class TFormFlow;
 class TFormStatistics;
+class TFormCalls;
 class TFormAwkResult;
 class TFormAwkSelect;
 
@@ -147,6 +148,11 @@ private:
     // Save as, Export rows and the copies of the list, in main_window_exports.cpp.
     void createExports();
     void showStatisticsExecute();
+    // The calls window and its links with the list, in main_window_calls.cpp.
+    void createCalls();
+    void showCallsExecute();
+    // The query term of the call a list row's message belongs to, if it belongs to one.
+    std::optional<QString> callTermOfRow(int row) const;
     // The overview strip beside the list, in main_window_overview.cpp.
     void createOverview();
     void showOverview(bool shown);
@@ -207,6 +213,7 @@ private:
     TFormAwkResult* FormAwkResult = nullptr;
     TFormFlow* FormFlow = nullptr;
     TFormStatistics* FormStatistics = nullptr;
+    TFormCalls* FormCalls = nullptr;
     OverviewStrip* overview_ = nullptr;
     ColourRulesController* colourRules_ = nullptr;
 

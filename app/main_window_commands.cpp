@@ -17,6 +17,7 @@
 #include "app/help_text.h"
 #include "app/mail_send.h"
 #include "app/main_window.h"
+#include "calls/form_calls.h"
 #include "scripting/script_dialog.h"
 
 void TFormLog::createCommands() {
@@ -197,6 +198,13 @@ void TFormLog::createCommands() {
          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_I),
          .handler = [this] { showStatisticsExecute(); },
          .menu = {"mnuOptions", "Statistics1", "Statistics"}},
+        {.name = "showCalls",
+         .category = "Options",
+         .caption = "Calls",
+         .hint = "Calls|Group the messages into calls, with their state, numbers and cause",
+         .shortcut = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+         .handler = [this] { showCallsExecute(); },
+         .menu = {"mnuOptions", "Calls1", "Calls"}},
         {.name = "mnuOverview",
          .category = "Options",
          .caption = "Overview",
@@ -209,6 +217,12 @@ void TFormLog::createCommands() {
          .caption = "Colour rules…",
          .hint = "Colour rules|Colour the messages that queries pick out",
          .handler = [this] { colourRules_->edit(); },
+         .menu = {"mnuOptions"}},
+        {.name = "CallRules",
+         .category = "Options",
+         .caption = "Call rules…",
+         .hint = "Call rules|How the messages are grouped into calls",
+         .handler = [this] { FormCalls->editRules(); },
          .menu = {"mnuOptions"}},
         {.name = "mnuFollow",
          .category = "Options",

@@ -26,10 +26,11 @@ void TFormLog::createContextMenus() {
                 find_->open();
             },
     };
-    new RowContextMenu(ListBox1, commands_, actions, [this](int row) {
+    auto* rowMenu = new RowContextMenu(ListBox1, commands_, actions, [this](int row) {
         return log().summaryLine(
             veltrace::MessageNumber(messageFilter_->messageAt(static_cast<std::size_t>(row))));
     });
+    rowMenu->setCallTerm([this](int row) { return callTermOfRow(row); });
     new PaneContextMenu({RichEdit1, RichEdit2, RichEdit3}, actions, this);
     // The context-menu key opens the menu as Shift+F10 does, on every keyboard.
     commands_.action("ContextMenu")

@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "app/message_list_model.h"
 #include "app/result_window_link.h"
+#include "calls/form_calls.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
@@ -79,6 +80,8 @@ bool TFormLog::actOnFileChange(bool readFailed) {
 void TFormLog::logGrew() {
     const std::size_t before = log().messageCount();
     const veltrace::MessageNumber firstChanged = log_->extend();
+    // Before the filter takes in the new messages: a call term asks for their calls.
+    FormCalls->logGrew(firstChanged);
     std::vector<std::uint32_t> newlyKept = filter_->keptFrom(firstChanged);
     const auto shown = shownMessage_;
     const bool rowWasSelected = selectedMessage().has_value();

@@ -13,6 +13,7 @@
 #include "app/mark_controller.h"
 #include "app/message_list_model.h"
 #include "app/time_reference.h"
+#include "calls/form_calls.h"
 #include "flow/flow_chart_view.h"
 #include "flow/form_flow.h"
 #include "gui/error_report.h"
@@ -108,7 +109,11 @@ void TFormLog::createMarks() {
 
 QueryTerms TFormLog::queryTerms() const {
     return {{"marked"},
-            {[this](veltrace::MessageNumber message) { return marks_->isMarked(message.value); }}};
+            {[this](veltrace::MessageNumber message) { return marks_->isMarked(message.value); }},
+            [this](std::uint64_t firstCall, std::uint64_t lastCall, veltrace::MessageNumber message,
+                   std::string_view bytes) {
+                return FormCalls->counting().holds(firstCall, lastCall, message, bytes);
+            }};
 }
 
 void TFormLog::marksLogReplaced() {

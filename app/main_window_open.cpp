@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "app/message_list_model.h"
 #include "app/result_window_link.h"
+#include "calls/form_calls.h"
 #include "common/text_ops.h"
 #include "gui/busy_cursor.h"
 #include "gui/error_report.h"
@@ -173,6 +174,7 @@ bool TFormLog::loadLog(const QString& path, bool reload) {
     }
     log_ = std::move(loaded);
     flowLink_->logReplaced();
+    FormCalls->logReplaced();
     marksLogReplaced();
     logWatcher_->watch(path);
     resultLink_->logReplaced();

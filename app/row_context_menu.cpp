@@ -111,6 +111,12 @@ void RowContextMenu::open(const QContextMenuEvent& event, bool atPointer) {
             }
         }
     }
+    if (const auto term = callTerm_ ? callTerm_(index.row()) : std::nullopt) {
+        QAction* call = menu->addAction("Filter on this call");
+        call->setObjectName("RowFilterCall");
+        connect(call, &QAction::triggered, menu,
+                [filter = actions_.filter, term = *term] { filter(term); });
+    }
     if (!menu->isEmpty()) {
         menu->addSeparator();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +27,11 @@ public:
     RowContextMenu(QListView* list, const CommandRegistry& commands, ValueActions actions,
                    std::function<std::string(int row)> summaryLine);
 
+    // What the menu asks of a row's message: the query term of its call, if it belongs to one.
+    void setCallTerm(std::function<std::optional<QString>(int row)> callTerm) {
+        callTerm_ = std::move(callTerm);
+    }
+
     // The field whose columns hold x, in the list's viewport, in the row at index.
     std::optional<veltrace::RowField> fieldAt(const QModelIndex& index, int x) const;
 
@@ -41,4 +47,5 @@ private:
     const CommandRegistry& commands_;
     ValueActions actions_;
     std::function<std::string(int row)> summaryLine_;
+    std::function<std::optional<QString>(int row)> callTerm_;
 };
