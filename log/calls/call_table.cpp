@@ -135,6 +135,9 @@ std::vector<std::uint32_t> CallTable::takeChangedCalls() {
     std::erase_if(changed_, [&](std::uint32_t number) { return number >= calls_.size(); });
     std::sort(changed_.begin(), changed_.end());
     changed_.erase(std::unique(changed_.begin(), changed_.end()), changed_.end());
+    for (const std::uint32_t number : changed_) {
+        calls_[number].listed = false;
+    }
     std::vector<std::uint32_t> changed;
     changed.swap(changed_);
     return changed;
@@ -185,7 +188,6 @@ void CallTable::apply(std::size_t m, const MessageCallFacts& facts) {
         opened.callReference = key;
         opened.started = (facts.events & kCallStart) != 0;
         calls_.push_back(opened);
-        changed_.push_back(number);
         setOpen(key, number);
     } else {
         number = open->second;
@@ -252,38 +254,29 @@ void CallTable::apply(std::size_t m, const MessageCallFacts& facts) {
     }
 }
 
+void CallTable::list(std::uint32_t number) {
+    if (!calls_[number].listed) {
+        calls_[number].listed = true;
+        changed_.push_back(number);
+    }
+}
+
 Call& CallTable::change(std::uint32_t number) {
-    changed_.push_back(number);
     if (journaling_) {
         undo_.push_back([this, number, before = calls_[number]] {
             if (number < calls_.size()) {
                 calls_[number] = before;
-                changed_.push_back(number);
+                calls_[number].listed = false;  // the list may have been taken since
+                list(number);
             }
         });
     }
+    list(number);
     return calls_[number];
 }
 
 void CallTable::setOpen(std::uint64_t key, std::optional<std::uint32_t> number) {
-    if (journaling_) {
-        std::optional<std::uint32_t> before;
-        if (const auto found = open_.find(key); found != open_.end()) {
-            before = found->second;
-        }
-        undo_.push_back([this, key, before] {
-            if (before) {
-                open_[key] = *before;
-            } else {
-                open_.erase(key);
-            }
-        });
-    }
-    if (number) {
-        open_[key] = *number;
-    } else {
-        open_.erase(key);
-    }
+    setEntry(open_, key, number);
 }
 
 void CallTable::setTime(std::uint32_t number, CallTime time, std::optional<std::int64_t> place,
@@ -302,26 +295,33 @@ void CallTable::setTime(std::uint32_t number, CallTime time, std::optional<std::
         }
     }
     if (digits == Call::kOddText || call.timeDigits[which] == Call::kOddText) {
-        if (journaling_) {
-            std::optional<std::string> before;
-            if (const auto found = oddTimes_.find(oddKey); found != oddTimes_.end()) {
-                before = found->second;
-            }
-            undo_.push_back([this, oddKey, before] {
-                if (before) {
-                    oddTimes_[oddKey] = *before;
-                } else {
-                    oddTimes_.erase(oddKey);
-                }
-            });
-        }
-        if (digits == Call::kOddText) {
-            oddTimes_[oddKey] = std::string(text);
-        } else {
-            oddTimes_.erase(oddKey);
-        }
+        setEntry(oddTimes_, oddKey,
+                 digits == Call::kOddText ? std::optional<std::string>(text) : std::nullopt);
     }
     call.timeDigits[which] = digits;
+}
+
+template <typename Map>
+void CallTable::setEntry(Map& map, typename Map::key_type key,
+                         std::optional<typename Map::mapped_type> value) {
+    if (journaling_) {
+        std::optional<typename Map::mapped_type> before;
+        if (const auto found = map.find(key); found != map.end()) {
+            before = found->second;
+        }
+        undo_.push_back([&map, key, before] {
+            if (before) {
+                map[key] = *before;
+            } else {
+                map.erase(key);
+            }
+        });
+    }
+    if (value) {
+        map[key] = std::move(*value);
+    } else {
+        map.erase(key);
+    }
 }
 
 void CallTable::rollBack() {

@@ -37,8 +37,9 @@ std::string_view callStateName(CallState state);
 enum class CallTime : std::uint8_t { Start, Answer, Clear, End };
 inline constexpr std::size_t kCallTimes = 4;
 
-// One call of a log, kept in a few dozen bytes: texts are kept once in the table (numbers) or
-// once for all calls (parties, TEIs, causes).
+// One call of a log, kept in under a hundred bytes: texts are kept once in the table (numbers)
+// or once for all calls (parties, TEIs, causes), times as places from which their texts are
+// written again.
 struct Call {
     static constexpr std::int64_t kNoPlace = INT64_MIN;
 
@@ -67,6 +68,7 @@ struct Call {
     bool answered = false;
     bool cleared = false;
     std::uint8_t teiRank = 0;  // what the TEI is of: 1 the first message, 2 start, 3 answer
+    bool listed = false;       // among the changed calls not yet taken
 
     std::int64_t place(CallTime time) const { return places[static_cast<std::size_t>(time)]; }
 };
@@ -79,6 +81,10 @@ std::optional<std::int64_t> durationMilliseconds(const Call& call);
 
 // The calls of a log, numbered in the order they were opened (so by their first messages): built
 // from the messages given in log order, counted on as the log grows, never holding the log.
+// Built in the load's own pass by a LoadCalls given to LogIndex::load, or by countOn alone;
+// counted on by countOn with what LogIndex::extend returned, after which takeChangedCalls names
+// the rows to show anew. callFields gives a call's row as veltrace-cli calls prints it, and a
+// CallMembership answers the query term call:N over it.
 // A call is opened by a start message for its key (a call still open under that key is left as
 // it stands) or by any other message of a key that has no open call (a call that began before
 // the log); an end message closes its call and frees the key. Not for use from two threads at
@@ -141,10 +147,16 @@ private:
 
     void apply(std::size_t m, const MessageCallFacts& facts);
     void readBack(const LogIndex& log, std::size_t m);
+    // Names the call among the changed ones, once until they are taken.
+    void list(std::uint32_t call);
     Call& change(std::uint32_t call);
     void setOpen(std::uint64_t key, std::optional<std::uint32_t> call);
     void setTime(std::uint32_t call, CallTime time, std::optional<std::int64_t> place,
                  std::string_view text);
+    // Sets map[key] to value, or removes it for none, undoably while journaling.
+    template <typename Map>
+    void setEntry(Map& map, typename Map::key_type key,
+                  std::optional<typename Map::mapped_type> value);
     void rollBack();
     void clear();
 

@@ -8,8 +8,8 @@ namespace veltrace {
 
 void LoadCalls::consumeBlock(std::size_t block, std::uint64_t offset, std::string_view bytes,
                              const BlockMarkers& markers) {
-    std::unique_ptr<BlockFacts> read = takeSpare();
-    read->block = block;
+    std::unique_ptr<BlockFacts> read =
+        facts_.spare([&] { return std::make_unique<BlockFacts>(*table_.patterns()); });
     read->markers = markers.markers.size();
     // A message lies whole in the block when the next marker does and its summary line ends
     // in it; the markers whose summary lines reach past the block come last.
@@ -32,13 +32,12 @@ void LoadCalls::consumeBlock(std::size_t block, std::uint64_t offset, std::strin
         read->reader.read(summary, bytes.substr(start, end - start), read->facts[k]);
     }
     read->read = k;
-    const std::lock_guard lock(factsMutex_);
-    read_.push_back(std::move(read));
+    facts_.put(block, std::move(read));
 }
 
 void LoadCalls::blockStitched(const LogIndex& index, std::size_t block, std::uint64_t,
                               std::string_view) {
-    std::unique_ptr<BlockFacts> read = takeRead(block);
+    std::unique_ptr<BlockFacts> read = facts_.take(block);
     const std::size_t known = index.messageCount();
     if (read && read->read > 0 && read->markers <= known) {
         const std::size_t first = known - read->markers;
@@ -48,39 +47,11 @@ void LoadCalls::blockStitched(const LogIndex& index, std::size_t block, std::uin
         }
     }
     table_.settleUpTo(index, known - std::min(known, CallTable::kUnsettledMessages + 1));
-    if (read) {
-        const std::lock_guard lock(factsMutex_);
-        spare_.push_back(std::move(read));
-    }
+    facts_.reuse(std::move(read));
 }
 
 void LoadCalls::finish(const LogIndex& log) {
     table_.countOn(log);
-}
-
-std::unique_ptr<LoadCalls::BlockFacts> LoadCalls::takeSpare() {
-    {
-        const std::lock_guard lock(factsMutex_);
-        if (!spare_.empty()) {
-            std::unique_ptr<BlockFacts> read = std::move(spare_.back());
-            spare_.pop_back();
-            return read;
-        }
-    }
-    return std::make_unique<BlockFacts>(*table_.patterns());
-}
-
-std::unique_ptr<LoadCalls::BlockFacts> LoadCalls::takeRead(std::size_t block) {
-    const std::lock_guard lock(factsMutex_);
-    const auto found = std::find_if(
-        read_.begin(), read_.end(),
-        [block](const std::unique_ptr<BlockFacts>& read) { return read->block == block; });
-    if (found == read_.end()) {
-        return nullptr;
-    }
-    std::unique_ptr<BlockFacts> read = std::move(*found);
-    read_.erase(found);
-    return read;
 }
 
 }  // namespace veltrace

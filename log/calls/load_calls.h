@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
 #include "log/calls/call_table.h"
 #include "log/scan/block_consumer.h"
+#include "log/scan/block_results.h"
 
 namespace veltrace {
 
@@ -33,20 +33,14 @@ private:
     struct BlockFacts {
         explicit BlockFacts(const CallPatterns& patterns) : reader(patterns) {}
 
-        std::size_t block = 0;
         std::size_t markers = 0;
         std::size_t read = 0;
         CallFactsReader reader;
         std::vector<MessageCallFacts> facts;  // kept from block to block for their texts
     };
 
-    std::unique_ptr<BlockFacts> takeSpare();
-    std::unique_ptr<BlockFacts> takeRead(std::size_t block);
-
     CallTable& table_;
-    std::mutex factsMutex_;
-    std::vector<std::unique_ptr<BlockFacts>> spare_;
-    std::vector<std::unique_ptr<BlockFacts>> read_;  // of blocks not stitched yet
+    BlockResults<BlockFacts> facts_;
 };
 
 }  // namespace veltrace

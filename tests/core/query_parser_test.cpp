@@ -42,6 +42,8 @@ std::string describe(const Query& query, std::size_t i) {
             return "#" + std::to_string(node.first) + ".." + std::to_string(node.last);
         case QueryNode::Kind::Predicate:
             return "?" + std::to_string(node.predicate);
+        case QueryNode::Kind::Call:
+            return "call" + std::to_string(node.first) + ".." + std::to_string(node.last);
     }
     return "";
 }
@@ -89,6 +91,7 @@ TEST(QueryParser, TermsTakeTheirKindFromTheirFirstCharacters) {
         {"#99999999999999999999999", "#18446744073709551615..18446744073709551615"},
         {"#x #5.. #..3 #", R"((and "#x" "#5.." "#..3" "#"))"},
         {"marked -marked", "(and ?0 (not ?0))"},
+        {"call:3 -call:5..12", "(and call3..3 (not call5..12))"},
         {"tei:64", "tei=64"},
         {"m3:\"RELEASE COMPLETE\"", "m3=release complete"},
         {"msg:REL*", "m2|m3|m4|m5=rel*"},
@@ -121,6 +124,8 @@ TEST(QueryParser, FaultsAreNamedWithTheirOffset) {
         {"-)", "')' without '(' at offset 1"},  // a lone "-" is a word
         {"(a NOT )", "term expected at offset 7"},
         {"foo:bar", "unknown field 'foo' at offset 0"},
+        {"a call:x", "call number expected after 'call:' at offset 7"},
+        {"call:2..", "call number expected after 'call:' at offset 5"},
         {"a p6:x", "unknown field 'p6' at offset 2"},
         {"x -tei2:5", "unknown field 'tei2' at offset 3"},
         {"\"abc", "'\"' expected at offset 4"},
