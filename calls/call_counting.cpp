@@ -94,7 +94,8 @@ void CallCounting::step() {
                 *log, std::min(settleEnd, table_->settledMessages() + kMessagesBetweenLooks));
         }
         if (table_->settledMessages() >= settleEnd) {
-            // The last messages may still grow: counted until the next count.
+            // The last messages may still grow: counted until the next count, which is countOn's
+            // (a complete table is never stepped again).
             table_->countOn(*log);
             complete_ = true;
             timer_.stop();

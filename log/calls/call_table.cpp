@@ -149,7 +149,6 @@ void CallTable::settle(std::size_t m, const MessageCallFacts& facts) {
 }
 
 void CallTable::settleUpTo(const LogIndex& log, std::size_t end) {
-    rollBack();
     for (; settled_ < end; ++settled_) {
         readBack(log, settled_);
     }

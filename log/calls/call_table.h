@@ -126,9 +126,7 @@ public:
 
     // Counts message m, the next in log order after those counted for good, for good.
     void settle(std::size_t m, const MessageCallFacts& facts);
-    // Reads back from the log and counts for good the messages up to end, undoing first what
-    // countOn counted of the last messages until the next count; so that a caller may count in
-    // steps of its own.
+    // Reads back from the log and counts for good the messages up to end.
     void settleUpTo(const LogIndex& log, std::size_t end);
 
 private:

@@ -64,14 +64,6 @@ public:
         const QRect cellRect = table->visualRect(calls->model()->index(row, kCall));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellRect.center());
     }
-    std::optional<std::size_t> selectedMessage() const {
-        auto* list = child<QListView>(formLog, "ListBox1");
-        const auto rows = list->selectionModel()->selectedRows();
-        if (rows.size() != 1) {
-            return std::nullopt;
-        }
-        return formLog->messageFilter().messageAt(static_cast<std::size_t>(rows.first().row()));
-    }
     // The messages the list shows, numbered from 1.
     std::vector<std::size_t> listedMessages() const {
         std::vector<std::size_t> shown;
@@ -193,7 +185,8 @@ void CallsWindowTest::aChosenCallLeadsToItsMessages() {
     window.open();
 
     window.clickRow(1);
-    QTRY_COMPARE(window.selectedMessage(), std::optional<std::size_t>(29));
+    QTRY_VERIFY(window.formLog->selectedMessage() &&
+                window.formLog->selectedMessage()->value == 29);
 
     child<QPushButton>(window.calls, "ShowCallMessages")->click();
     QApplication::processEvents();
