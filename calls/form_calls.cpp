@@ -30,8 +30,8 @@
 
 namespace {
 
-// Beside the main window's list on a desktop screen, and wholly on it.
-constexpr QRect kDesignedFrame(120, 120, 1100, 560);
+// Below the main window's list on a desktop screen, wide enough for every column of a call.
+constexpr QRect kDesignedFrame(40, 140, 1520, 560);
 // While a count runs, the table takes in its calls at most this often.
 constexpr int kUpdateMilliseconds = 250;
 

@@ -165,11 +165,11 @@ void ContextMenuTest::rowMenuFindsCopiesAndOffersTheWindowsCommands() {
     f.rightClick(8, veltrace::RowField::Message3);
     QMenu* menu = nullptr;
     QTRY_VERIFY((menu = openMenu("RowContextMenu")) != nullptr);
-    QCOMPARE(
-        captions(menu),
-        QStringList({"Filter on 3.Message = CALL PROCEEDING", "Exclude 3.Message = CALL PROCEEDING",
-                     "Find 3.Message = CALL PROCEEDING", "Copy", "Copy message", "Mark message",
-                     "Set time reference", "Show in message flow"}));
+    QCOMPARE(captions(menu),
+             QStringList({"Filter on 3.Message = CALL PROCEEDING",
+                          "Exclude 3.Message = CALL PROCEEDING", "Find 3.Message = CALL PROCEEDING",
+                          "Filter on this call", "Copy", "Copy message", "Mark message",
+                          "Set time reference", "Show in message flow"}));
     QVERIFY(choose(menu, "Find 3.Message = CALL PROCEEDING"));
     auto* find = child<QDialog>(f.form, "FindDialog1");
     QVERIFY(find->isVisible());
