@@ -112,7 +112,9 @@ class CallsWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // No test leaves rules of its own for the next one, nor for another program's tests.
     void init() { QFile::remove(callRulesPath()); }
+    void cleanup() { QFile::remove(callRulesPath()); }
     void showsTheSampleLogsCallsAsTheCliListsThem();
     void sortsAndKeepsTheCallsWhoseRowContainsAText();
     void aChosenCallLeadsToItsMessages();

@@ -2,6 +2,7 @@
 // place are the window manager's.
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QScreen>
 #include <QSettings>
@@ -11,6 +12,7 @@
 
 #include "app/startup.h"
 #include "calls/call_counting.h"
+#include "calls/call_rule_file.h"
 #include "calls/form_calls.h"
 
 class CallsWindowDesktopTest : public QObject {
@@ -19,6 +21,7 @@ private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         QSettings().clear();
+        QFile::remove(callRulesPath());
         QVERIFY(program_.isValid());
         QDir(program_.path()).mkpath("awk");
     }
@@ -34,7 +37,7 @@ private slots:
         main->findChild<QAction*>("showCalls")->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(calls));
         QTRY_VERIFY(calls->counting().complete());
-        calls->table()->selectRow(2);
+        calls->table()->selectRow(1);
         QTest::qWait(500);
         const QRect screen = calls->screen()->availableGeometry();
         QVERIFY(screen.contains(calls->frameGeometry()));
