@@ -52,30 +52,33 @@ Commands:
   find --messages [--query] [--ignore-case] [--regex] LOG PATTERN
                      instead of the numbers, a log of the matching messages alone: the
                      lines of LOG before its first message, then each matching message's
-                     lines as they stand in LOG, in list order; it opens in the viewer
-                     with the same rows and panes for them
+                     lines as they stand in LOG (8-bit, not re-encoded), in list order;
+                     it opens in the viewer with the same rows and panes for them
   stats [--query QUERY] [--csv] LOG
                      how many messages carry each value of each field of the summary
                      rows, as a query's field term sees it: one line per value, the
                      field's name (from, tei, p2-p5, m2-m5), TAB, the value, TAB, the
                      count; by field in the rows' order, then the most frequent first
                      (ties by value); empty fields are not counted. Then
-                     "messages" TAB TAB the number of messages. With --query only the
-                     messages for which QUERY holds; with --csv the same as CSV
-                     (RFC 4180) under the header line field,value,count
+                     "messages" TAB TAB the number of messages; values as they stand in
+                     LOG (8-bit, not re-encoded). With --query only the messages for
+                     which QUERY holds; with --csv the same as CSV (RFC 4180, UTF-8,
+                     CR LF line ends) under the header line field,value,count
   flow [--tei-lanes] [--hide-layer2] [--text] LOG FIRST COUNT
                      the message flow of messages FIRST to FIRST+COUNT-1 (fewer at the
-                     end of the log) as an SVG document, the picture the viewer's window
-                     shows for them: a lane per party, or with --tei-lanes per party and
-                     TEI, as <g class="lane" data-name="...">, and each message as
+                     end of the log) as an SVG document in UTF-8, the picture the
+                     viewer's window shows for them: a lane per party, or with
+                     --tei-lanes per party and TEI, as <g class="lane" data-name="...">,
+                     and each message as
                      <g class="message" data-message="N" data-index="N-1">; with
                      --hide-layer2 without the messages of layer 2 only; with --text one
-                     line per message instead: time, sender -> receiver, label
+                     line per message instead (UTF-8): time, sender -> receiver, label
   --help             this text
   --                 ends the options: a LOG or PATTERN after it may start with "--"
 
 Messages and result lines are numbered from 1, as the viewer's status bar and Go to count
-them; only the index command and the data-index attribute count from 0.
+them; only the index command and the data-index attribute count from 0. What index, link
+and find write without --messages is ASCII: numbers, "R", "M", "-", TAB and LF.
 
 Exit status: 0 on success (also when find matches nothing), 1 when a file cannot be
 read, a message is out of range, an expression or a query is invalid or PATTERN is empty, 2

@@ -1,5 +1,6 @@
 #include "log/statistics/log_statistics.h"
 #include "log/statistics/load_statistics.h"
+#include "log/statistics/statistics_text.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,18 @@ TEST(LogStatistics, CountsFieldsAsQueriesSeeThemMostFrequentFirst) {
     EXPECT_EQ(pairs(RowField::Message3),
               (Pairs{{"ALERTING", 1}, {"RELEASE COMPLETE", 1}, {"SETUP", 1}}));
     EXPECT_EQ(pairs(RowField::Protocol4), Pairs{});
+}
+
+// The counts as text keep the log's bytes; as CSV they are UTF-8, quoted where they must be.
+TEST(LogStatistics, CountsAsTextAndAsCsv) {
+    StatisticsCounter counter;
+    counter.add(summaryLine("10:00:00.000", "T\xc9", "LAPD  I  Q,931  \"X\""));
+    EXPECT_EQ(statisticsText(counter, false),
+              "from\tT\xc9\t1\ntei\t64\t1\np2\tLAPD\t1\nm2\tI\t1\n"
+              "p3\tQ,931\t1\nm3\t\"X\"\t1\nmessages\t\t1\n");
+    EXPECT_EQ(statisticsText(counter, true),
+              "field,value,count\r\nfrom,T\xc3\x89,1\r\ntei,64,1\r\np2,LAPD,1\r\nm2,I,1\r\n"
+              "p3,\"Q,931\",1\r\nm3,\"\"\"X\"\"\",1\r\nmessages,,1\r\n");
 }
 
 TEST(LogStatistics, ChartSlicesStackTheChosenField) {
