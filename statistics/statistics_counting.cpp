@@ -84,10 +84,9 @@ void StatisticsCounting::step() {
                                             hierarchy_->add(summary);
                                             ++next_;
                                         }
-                                        constexpr unsigned kLookEvery = 256;
-                                        if (++sinceLook == kLookEvery) {
+                                        if (++sinceLook == kRowsBetweenLooks) {
                                             sinceLook = 0;
-                                            if (clock.elapsed() >= kStepMilliseconds) {
+                                            if (clock.elapsed() >= stepLength_.count()) {
                                                 return false;
                                             }
                                         }
