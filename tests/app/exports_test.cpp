@@ -342,9 +342,10 @@ void ExportsTest::rowsWrittenWhileTheLogIsRewrittenAreOfOneVersion() {
     for (const Change& change : changes) {
         for (const Write& write : writes) {
             for (const bool waited : {true, false}) {
-                const QString name = QString("%1, %2 %3, %4")
-                                         .arg(change.name, write.command, write.file)
-                                         .arg(waited ? "waited" : "not waited");
+                const QString name =
+                    QString("%1, %2 %3, %4")
+                        .arg(QString(change.name), QString(write.command), write.file)
+                        .arg(waited ? "waited" : "not waited");
                 ExportFixture f(logText(layeredMessages()));
                 QTRY_COMPARE(f.rows(), 3);
                 const QString target = f.folder() + write.file;
