@@ -107,8 +107,10 @@ void LogIndex::checkUnchanged() const {
     if (sameState(info, verifiedSize_, verifiedMtime_, verifiedSettled_)) {
         return;
     }
-    // Bytes appended after the indexed ones leave these as they were; anything else may not.
-    if (info.st_size <= verifiedSize_ || !tailUnchanged()) {
+    // Bytes appended after the indexed ones leave these as they were; anything else may not. A
+    // copy of a longer log over this one may end as this one did: its samples tell it apart.
+    if (info.st_size <= verifiedSize_ || !tailUnchanged() ||
+        fingerprint(indexedEnd_).sampled != indexed_.sampled) {
         failChanged();
     }
     verifiedSize_ = info.st_size;

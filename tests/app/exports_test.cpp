@@ -318,7 +318,8 @@ void ExportsTest::rowsWrittenWhileTheLogIsRewrittenAreOfOneVersion() {
     };
     std::vector<TestMessage> sameSize = layeredMessages();
     sameSize[1].summary[1] = sameSize[1].summary[1] == '1' ? '2' : '1';
-    std::vector<TestMessage> longer = layeredMessages();
+    // Longer with earlier bytes changed: a log that only grew is no change for a write.
+    std::vector<TestMessage> longer = sameSize;
     longer.push_back(layeredMessages()[0]);
     longer.push_back(layeredMessages()[1]);
     std::vector<TestMessage> shorter = layeredMessages();
@@ -350,6 +351,9 @@ void ExportsTest::rowsWrittenWhileTheLogIsRewrittenAreOfOneVersion() {
                 QTRY_COMPARE(f.rows(), 3);
                 const QString target = f.folder() + write.file;
                 if (!write.file.isEmpty()) {
+                    // Replacing the older file is no question here.
+                    child<QFileDialog>(f.form, "ExportDialog1")
+                        ->setOption(QFileDialog::DontConfirmOverwrite);
                     QFile file(target);
                     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(older) == older.size());
                 }
@@ -370,11 +374,11 @@ void ExportsTest::rowsWrittenWhileTheLogIsRewrittenAreOfOneVersion() {
                 const QString said = "The log changed on disk while it was written; ";
                 if (waited) {
                     const std::string expected = writtenFrom(f.log, write.writer);
-                    QTRY_VERIFY2(status->currentMessage().endsWith(write.done), qPrintable(name));
-                    QVERIFY2(status->currentMessage().startsWith(
-                                 said + QString("%1 rows of the log as last changed at ")
-                                            .arg(change.messages.size())),
-                             qPrintable(status->currentMessage()));
+                    const QString written = said + QString("%1 rows of the log as last changed at ")
+                                                       .arg(change.messages.size());
+                    QTRY_VERIFY2(status->currentMessage().startsWith(written),
+                                 qPrintable(name + ": " + status->currentMessage()));
+                    QVERIFY2(status->currentMessage().endsWith(write.done), qPrintable(name));
                     if (write.file.isEmpty()) {
                         QCOMPARE(QGuiApplication::clipboard()->text(),
                                  QString::fromLatin1(expected));
