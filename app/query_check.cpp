@@ -30,6 +30,9 @@ bool QueryCheck::update(bool isQuery, const std::vector<std::string_view>& termN
 void QueryCheck::markFrom(int offset) {
     // A line edit shows formats only as those of text being composed; given with no such text
     // they stand on the text itself, placed from the cursor, until the next are given.
+    if (offset < 0 && markedFrom_ < 0) {
+        return;  // nothing marked to take back: text being composed is left alone
+    }
     QList<QInputMethodEvent::Attribute> formats;
     const int length = static_cast<int>(field_->text().size());
     markedFrom_ = offset < 0 ? -1 : std::min(offset, std::max(length - 1, 0));
