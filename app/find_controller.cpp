@@ -196,6 +196,11 @@ void FindController::showFoundMessage(veltrace::MessageNumber message,
     }
 }
 
+void FindController::setQueryTerms(std::function<QueryTerms()> terms) {
+    queryTerms_ = std::move(terms);
+    dialog_->setQueryTermNames(queryTerms_().names);
+}
+
 void FindController::showNextQueryMatch(const veltrace::SearchPattern& pattern, bool down,
                                         QWidget* owner) {
     FindState& state = state_;

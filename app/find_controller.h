@@ -40,7 +40,7 @@ public:
     // Another log was opened: the search starts anew in it.
     void logReplaced();
     // The window's own query terms (such as "marked"), asked for whenever a query is made.
-    void setQueryTerms(std::function<QueryTerms()> terms) { queryTerms_ = std::move(terms); }
+    void setQueryTerms(std::function<QueryTerms()> terms);
 
 private:
     // The message a search goes on from: the selected one, else the one the panes show.

@@ -39,15 +39,23 @@ Commands:
                      case
   find --query [--ignore-case] LOG QUERY
                      the same for the messages for which QUERY holds. Terms, blank
-                     separated, are joined by AND (or nothing), OR and NOT (NOT binds
-                     tightest, then AND, then OR); "-" before a term or "(" is NOT and
-                     parentheses group. A term is a word or a "phrase" (\" and \\
-                     inside) that some searched line contains, a /regular expression/
-                     (\/ for a slash) that some searched line matches, a field of the
-                     summary row NAME:VALUE (from, tei, p2-p5, m2-m5, proto for any
-                     protocol, msg for any message, time; trimmed, any case; VALUE* a
-                     prefix; time:A..B a range of times, either bound may be left out)
-                     or #A..B, the messages numbered A to B (from 1). Example:
+                     separated, are joined by AND (or nothing), OR and NOT, in any case,
+                     or &&, || and ! (NOT binds tightest, then AND, then OR); "-" before
+                     a term or "(" is NOT and parentheses group. A term is a word or a
+                     "phrase" (\" and \\ inside; a phrase is the words themselves, even
+                     AND) that some searched line contains, a /regular expression/ (\/
+                     for a slash) that some searched line matches, a field of the summary
+                     row NAME:VALUE (NAME in any case: from, tei, p2-p5, m2-m5, proto for
+                     any protocol, msg for any message, time; trimmed, any case; VALUE* a
+                     prefix; NAME:V1,V2 any of the values; tei compares as a number:
+                     tei:64..127, tei:>64, tei:<=63, either bound of A..B may be left
+                     out; time:A..B a range of times, either bound may be left out) or
+                     #A..B, the messages numbered A to B (from 1; #A.. and #..B open).
+                     A query is invalid, with the offset of its fault, where a NAME: of
+                     letters and digits names no field (12:04 and FC:FF are plain words),
+                     an operator has no term, a range ends before it starts (#20..10), a
+                     number is expected and missing, or parentheses and NOTs nest more
+                     than 256 deep. Example:
                      from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/
   find --messages [--query] [--ignore-case] [--regex] LOG PATTERN
                      instead of the numbers, a log of the matching messages alone: the
@@ -80,9 +88,12 @@ Messages and result lines are numbered from 1, as the viewer's status bar and Go
 them; only the index command and the data-index attribute count from 0. What index, link
 and find write without --messages is ASCII: numbers, "R", "M", "-", TAB and LF.
 
+An expression is matched against each line with a bound on its work: on a line where it
+needs more, find stops with "the expression is too costly on line N".
+
 Exit status: 0 on success (also when find matches nothing), 1 when a file cannot be
-read, a message is out of range, an expression or a query is invalid or PATTERN is empty, 2
-for wrong arguments.
+read, a message is out of range, an expression or a query is invalid, an expression is
+too costly or PATTERN is empty, 2 for wrong arguments.
 )";
 
 struct Option {

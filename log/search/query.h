@@ -7,15 +7,17 @@
 #include <vector>
 
 #include "common/error.h"
-#include "log/row/row_fields.h"
+#include "log/search/query_fields.h"
 
 namespace veltrace {
 
-// A query that does not parse; the text names the fault and the offset where it is.
+// A query that does not parse; the text names the fault and the offset where it is, and then
+// what may help to mend it.
 class InvalidQuery : public Error {
 public:
-    InvalidQuery(const std::string& what, std::size_t offset)
-        : Error("Invalid query: " + what + " at offset " + std::to_string(offset)),
+    InvalidQuery(const std::string& what, std::size_t offset, const std::string& help = {})
+        : Error("Invalid query: " + what + " at offset " + std::to_string(offset) +
+                (help.empty() ? "" : "; " + help)),
           offset_(offset) {}
 
     std::size_t offset() const { return offset_; }
@@ -33,6 +35,7 @@ struct QueryNode {
         Text,          // some searched line contains text, or matches it as an expression
         Field,         // one of fields, trimmed, equals value (or begins with it) without case
         TimeRange,     // the Time field's first characters lie within [low, high]
+        NumberRange,   // one of fields, trimmed, is a decimal number within [first, last]
         MessageRange,  // the message's number (from 1) lies within [first, last]
         Predicate,     // the caller's predicate number `predicate` holds for the message
     };
@@ -46,15 +49,11 @@ struct QueryNode {
     bool prefix = false;  // Field: value is a prefix
     bool hasLow = false;
     bool hasHigh = false;
-    std::uint16_t fields = 0;  // Field: a bit for each RowField compared
+    std::uint16_t fields = 0;  // Field, NumberRange: a bit for each RowField compared
     std::uint64_t first = 0;
     std::uint64_t last = 0;
     std::size_t predicate = 0;
 };
-
-inline constexpr std::uint16_t fieldBit(RowField field) {
-    return static_cast<std::uint16_t>(1u << static_cast<unsigned>(field));
-}
 
 // A parsed query: its nodes and which of them is the whole expression.
 struct Query {
@@ -66,6 +65,10 @@ struct Query {
     // Whether any term looks at the text of the messages rather than at their rows.
     bool hasTextTerm() const;
 };
+
+// How deep operators and parentheses may nest in a query: deeper is no query a person means,
+// and every walk over a query's tree goes that deep.
+inline constexpr std::size_t kQueryDepthLimit = 256;
 
 // Parses a query. Words named in predicateNames (such as "marked") become Predicate terms
 // numbered by their place in that list. Fails with InvalidQuery.

@@ -1,6 +1,7 @@
 #include "log/search/query_evaluator.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 #include "common/aligned_read_buffer.h"
@@ -27,6 +28,7 @@ int costOf(const Query& query, std::size_t i) {
             return 0;
         case QueryNode::Kind::Field:
         case QueryNode::Kind::TimeRange:
+        case QueryNode::Kind::NumberRange:
             return 1;
         case QueryNode::Kind::Text:
             return node.regularExpression ? 3 : 2;
@@ -86,6 +88,14 @@ bool fieldTextMatches(std::string_view field, std::string_view foldedValue, bool
         }
     }
     return true;
+}
+
+bool numberInRange(std::string_view field, const QueryNode& range) {
+    field = textTrim(field);
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return !field.empty() && error == std::errc() && end == field.data() + field.size() &&
+           value >= range.first && value <= range.last;
 }
 
 bool timeInRange(std::string_view time, const QueryNode& range) {
@@ -262,14 +272,20 @@ bool QueryEvaluator::holds(std::size_t i, std::size_t message) {
             return !holds(node.operands.front(), message);
         case QueryNode::Kind::Text:
             return textHolds(i, message);
-        case QueryNode::Kind::Field: {
+        case QueryNode::Kind::Field:
+        case QueryNode::Kind::NumberRange: {
             const SummaryFields* fields = fieldsOf();
             if (fields == nullptr) {
                 return false;
             }
             for (const RowFieldLayout& layout : kRowFields) {
-                if ((node.fields & fieldBit(layout.field)) != 0 &&
-                    fieldTextMatches((*fields)[layout.field], node.text, node.prefix)) {
+                if ((node.fields & fieldBit(layout.field)) == 0) {
+                    continue;
+                }
+                const std::string_view text = (*fields)[layout.field];
+                if (node.kind == QueryNode::Kind::Field
+                        ? fieldTextMatches(text, node.text, node.prefix)
+                        : numberInRange(text, node)) {
                     return true;
                 }
             }
@@ -388,7 +404,8 @@ bool QueryEvaluator::search(const LogIndex& log, MessageNumber firstMessage,
 bool QueryEvaluator::searchRows(const LogIndex& log, std::size_t from, std::size_t to,
                                 const MatchSink& sink, const SearchProgress& progress) {
     const bool needsRows = std::any_of(query_.nodes.begin(), query_.nodes.end(), [](auto& node) {
-        return node.kind == QueryNode::Kind::Field || node.kind == QueryNode::Kind::TimeRange;
+        return node.kind == QueryNode::Kind::Field || node.kind == QueryNode::Kind::TimeRange ||
+               node.kind == QueryNode::Kind::NumberRange;
     });
     bool ended = false;
     auto answer = [&](std::size_t message, std::string_view summary) {

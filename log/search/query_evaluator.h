@@ -18,6 +18,8 @@ namespace veltrace {
 // Whether a field term holds for a field's text as the row took it: trimmed of blanks and
 // folded as plain search folds, it equals the (folded) value, or begins with it.
 bool fieldTextMatches(std::string_view field, std::string_view foldedValue, bool prefix);
+// Whether a field, trimmed, is a decimal number within the range of a NumberRange term.
+bool numberInRange(std::string_view field, const QueryNode& range);
 // Whether the trimmed Time field's first characters lie within the range of a TimeRange term.
 bool timeInRange(std::string_view time, const QueryNode& range);
 

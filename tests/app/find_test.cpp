@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -102,10 +103,13 @@ public:
 class FindTest : public QObject {
     Q_OBJECT
 private slots:
+    // Each test starts with the modes of a new user.
+    void init() { QSettings().clear(); }
     void findNextVisitsEveryMatchInOrderAndWrapsOnce();
     void findReportsNoMatchAndInvalidExpressions();
     void findWithAQueryGoesFromMessageToMessage();
     void findOffersWhatWasLookedForWithItsMode();
+    void findChecksAQueryAsItIsTypedAndKeepsItsMode();
     void filterShowsOnlyMatchingMessagesAndKeepsTheChoice();
     void goToTakesATimePrefixOrAMessageNumber();
     void aResultLineOfAFilteredOutMessageShowsItOutsideTheList();
@@ -242,6 +246,39 @@ void FindTest::findOffersWhatWasLookedForWithItsMode() {
     ownMenu->actions().at(2)->trigger();
     QVERIFY(!query->isChecked());
     QVERIFY(child<QCheckBox>(f.form, "RegularExpression")->isChecked());
+}
+
+void FindTest::findChecksAQueryAsItIsTypedAndKeepsItsMode() {
+    FindFixture f;
+    f.setFindText("msg:SETUP OR OR marked");
+    auto* query = child<QCheckBox>(f.form, "Query");
+    auto* dialog = child<TFindDialog>(f.form, "FindDialog1");
+    auto* text = child<QLineEdit>(dialog, "FindText");
+    const QColor plain = text->palette().color(QPalette::Base);
+    QVERIFY(dialog->queryError().isEmpty());
+    query->setChecked(true);
+    const QString error = "Invalid query: term expected after 'OR' at offset 13";
+    QCOMPARE(dialog->queryError(), error);
+    QCOMPARE(text->toolTip(), error);
+    QCOMPARE(dialog->queryErrorMarkedFrom(), 13);
+    const QColor invalid = text->palette().color(QPalette::Base);
+    QVERIFY(invalid.red() > invalid.green());
+    text->setText("msg:SETUP OR marked");
+    QVERIFY(dialog->queryError().isEmpty());
+    QCOMPARE(dialog->queryErrorMarkedFrom(), -1);
+    const QColor valid = text->palette().color(QPalette::Base);
+    QVERIFY(valid.green() > valid.red());
+    query->setChecked(false);
+    QCOMPARE(text->palette().color(QPalette::Base), plain);
+
+    // The mode chosen last is the one the next run starts with.
+    query->setChecked(true);
+    QVERIFY(TFindDialog().query());
+    query->setChecked(false);
+    child<QCheckBox>(dialog, "RegularExpression")->setChecked(true);
+    const TFindDialog next;
+    QVERIFY(!next.query());
+    QVERIFY(next.pattern().regularExpression);
 }
 
 void FindTest::filterShowsOnlyMatchingMessagesAndKeepsTheChoice() {
@@ -385,7 +422,7 @@ void FindTest::aLineThatNeedsTooMuchWorkIsNamed() {
     // The line is the 7th content line of message 3, below the header line and two messages
     // of 10 and 8 lines.
     const QString named =
-        "The regular expression failed on line 29 of the log (message 3): match limit exceeded.";
+        "the expression is too costly on line 29 of the log (message 3): match limit exceeded.";
     QCOMPARE(f.answerer.boxes().size(), std::size_t{2});
     QCOMPARE(f.answerer.boxes()[0].text, named);
     QCOMPARE(f.answerer.boxes()[1].text, named);

@@ -139,7 +139,7 @@ TEST_F(CliTest, FailuresAndUsage) {
           dir_.write("hostile.log", "head\n=BITM= 1\n\n x\n" + std::string(40, 'a') + "b\nend\n"),
           "(a+)+$"},
          1,
-         "veltrace-cli: The regular expression failed on line 5 of the log (message 1): match "
+         "veltrace-cli: the expression is too costly on line 5 of the log (message 1): match "
          "limit exceeded\n"},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_ops.h"
 #include "log/index/message_panes.h"
 #include "scratch_dir.h"
 
@@ -132,11 +133,19 @@ bool referenceHolds(const Term& term, const Message& message, bool matchCase) {
     return false;
 }
 
+template <typename T, std::size_t N>
+const T& pick(const T (&items)[N], std::mt19937& random) {
+    return items[random() % N];
+}
+
 // A word or a phrase, whichever can hold text.
 std::string wordOrPhrase(const std::string& text, bool preferPhrase) {
+    const std::string upper = upperCase(text);
     const bool plain = !text.empty() && text.find_first_of(" \t()\"") == std::string::npos &&
-                       text != "AND" && text != "OR" && text != "NOT" && text != "marked" &&
-                       text.front() != '-' && text.front() != '#' && text.front() != '/' &&
+                       upper != "AND" && upper != "OR" && upper != "NOT" && upper != "MARKED" &&
+                       text.front() != '-' && text.front() != '!' && text.front() != '#' &&
+                       text.front() != '/' && text.find("&&") == std::string::npos &&
+                       text.find("||") == std::string::npos &&
                        text.find(':') == std::string::npos && !text.ends_with('*');
     if (plain && !preferPhrase) {
         return text;
@@ -164,7 +173,9 @@ std::string render(const Term& term, std::mt19937& random) {
             std::string text;
             for (const Term& inner : term.operands) {
                 if (!text.empty()) {
-                    text += term.kind == Term::Or ? " OR " : random() % 2 == 0 ? " " : " AND ";
+                    static const char* const kOr[] = {" OR ", " or ", " || ", "||"};
+                    static const char* const kAnd[] = {" ", " AND ", " and ", " && "};
+                    text += term.kind == Term::Or ? pick(kOr, random) : pick(kAnd, random);
                 }
                 text += operand(inner, term.kind == Term::And && inner.kind == Term::Or);
             }
@@ -173,7 +184,8 @@ std::string render(const Term& term, std::mt19937& random) {
         case Term::Not: {
             const Term& inner = term.operands.front();
             const bool compound = inner.kind == Term::And || inner.kind == Term::Or;
-            return (random() % 2 == 0 ? "-" : "NOT ") + operand(inner, compound);
+            static const char* const kNot[] = {"-", "NOT ", "not ", "!"};
+            return pick(kNot, random) + operand(inner, compound);
         }
         case Term::Word:
             return wordOrPhrase(term.text, random() % 4 == 0);
@@ -256,11 +268,6 @@ const std::string kExpressions[] = {"^ *Digits", "CONN?ECT$", "cause \\d+",
 const std::string kFieldNames[] = {"from", "tei", "p2", "m2",    "p3",  "m3",  "p4",
                                    "m4",   "p5",  "m5", "proto", "msg", "time"};
 const std::string kTimeBounds[] = {"12:03", "12:04:31", "12:05:59.9", "12:06", "", "12"};
-
-template <typename T, std::size_t N>
-const T& pick(const T (&items)[N], std::mt19937& random) {
-    return items[random() % N];
-}
 
 // A summary line of random fields, now and then without a double space.
 std::string randomSummary(std::mt19937& random) {
