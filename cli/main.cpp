@@ -85,8 +85,8 @@ Messages and result lines are numbered from 1, as the viewer's status bar and Go
 them; only the index command and the data-index attribute count from 0.
 
 Exit status: 0 on success (also when find matches nothing), 1 when a file cannot be
-read, a message is out of range, an expression or a query is invalid, PATTERN is empty or
-holds a character beyond Latin-1, 2
+read, LOG changed while it was read (it may grow meanwhile), a message is out of range, an
+expression or a query is invalid, PATTERN is empty or holds a character beyond Latin-1, 2
 for wrong arguments.
 )";
 
