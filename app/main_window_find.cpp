@@ -25,6 +25,7 @@ void TFormLog::createFindTools() {
     StatusBar->addPermanentWidget(messagePosition_);
     findMatchPlace_ = new QLabel(this);
     findMatchPlace_->setObjectName("FindMatchPlace");
+    findMatchPlace_->hide();
     StatusBar->addPermanentWidget(findMatchPlace_);
 
     // Hidden at start, so that the window opens as it always did.
@@ -78,4 +79,5 @@ void TFormLog::updateFindMatchPlace() {
         }
     }
     findMatchPlace_->setText(text);
+    findMatchPlace_->setVisible(!text.isEmpty());
 }
