@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/pattern_argument.h"
 #include "common/error.h"
 
 namespace {
@@ -29,7 +30,7 @@ Commands:
                      messages: for each result line i "R<i>" TAB the message that choosing
                      it selects, then for each message j "M<j>" TAB the first result line
                      that choosing the message selects; "-" where there is none
-  find [--ignore-case] [--regex] LOG PATTERN
+  find [--ignore-case] [--regex] [--bytes] LOG PATTERN
                      the numbers (in list order) of the messages whose searched text
                      matches PATTERN, one per line; nothing when none matches. A message's
                      searched text is its summary line and the lines its panes show, each
@@ -37,7 +38,7 @@ Commands:
                      --regex the line matches the Perl-compatible expression PATTERN.
                      --ignore-case compares A-Z and the Latin-1 letters without regard to
                      case
-  find --query [--ignore-case] LOG QUERY
+  find --query [--ignore-case] [--bytes] LOG QUERY
                      the same for the messages for which QUERY holds. Terms, blank
                      separated, are joined by AND (or nothing), OR and NOT, in any case,
                      or &&, || and ! (NOT binds tightest, then AND, then OR); "-" before
@@ -57,12 +58,12 @@ Commands:
                      number is expected and missing, or parentheses and NOTs nest more
                      than 256 deep. Example:
                      from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/
-  find --messages [--query] [--ignore-case] [--regex] LOG PATTERN
+  find --messages [--query] [--ignore-case] [--regex] [--bytes] LOG PATTERN
                      instead of the numbers, a log of the matching messages alone: the
                      lines of LOG before its first message, then each matching message's
                      lines as they stand in LOG (8-bit, not re-encoded), in list order;
                      it opens in the viewer with the same rows and panes for them
-  stats [--query QUERY] [--csv] LOG
+  stats [--query QUERY] [--bytes] [--csv] LOG
                      how many messages carry each value of each field of the summary
                      rows, as a query's field term sees it: one line per value, the
                      field's name (from, tei, p2-p5, m2-m5), TAB, the value, TAB, the
@@ -84,6 +85,12 @@ Commands:
   --help             this text
   --                 ends the options: a LOG or PATTERN after it may start with "--"
 
+A log holds Latin-1 text. A PATTERN or QUERY that is valid UTF-8, as a terminal sends what is
+typed, is taken as text and converted to Latin-1, as the viewer takes what is typed into it
+('21°C' finds the bytes 32 31 B0 43); one that is no valid UTF-8 is taken as the Latin-1
+bytes it is; with --bytes every PATTERN or QUERY is taken as the bytes it is. A character
+beyond Latin-1 (such as €) occurs in no log: it is an error.
+
 Messages and result lines are numbered from 1, as the viewer's status bar and Go to count
 them; only the index command and the data-index attribute count from 0. What index, link
 and find write without --messages is ASCII: numbers, "R", "M", "-", TAB and LF.
@@ -92,8 +99,9 @@ An expression is matched against each line with a bound on its work: on a line w
 needs more, find stops with "the expression is too costly on line N".
 
 Exit status: 0 on success (also when find matches nothing), 1 when a file cannot be
-read, a message is out of range, an expression or a query is invalid, an expression is
-too costly or PATTERN is empty, 2 for wrong arguments.
+read, LOG changed while it was read (it may grow meanwhile), a message is out of range, an
+expression or a query is invalid, an expression is too costly, PATTERN is empty or holds a
+character beyond Latin-1, 2 for wrong arguments.
 )";
 
 struct Option {
@@ -165,11 +173,13 @@ int main(int argc, char** argv) {
             bool regularExpression = false;
             bool query = false;
             bool messages = false;
+            bool rawBytes = false;
             const auto operands = parseCommand(args,
                                                {{"--ignore-case", &ignoreCase},
                                                 {"--regex", &regularExpression},
                                                 {"--query", &query},
-                                                {"--messages", &messages}},
+                                                {"--messages", &messages},
+                                                {"--bytes", &rawBytes}},
                                                2);
             if (!operands) {
                 return usageError();
@@ -178,19 +188,24 @@ int main(int argc, char** argv) {
                 return usageError();
             }
             const auto output = messages ? cli::FindOutput::Messages : cli::FindOutput::Numbers;
+            const std::string pattern = cli::patternBytes((*operands)[1], rawBytes);
             if (query) {
-                cli::printQueryMatches((*operands)[0], (*operands)[1], ignoreCase, stdout, output);
+                cli::printQueryMatches((*operands)[0], pattern, ignoreCase, stdout, output);
             } else {
-                cli::printMatches((*operands)[0], (*operands)[1], ignoreCase, regularExpression,
-                                  stdout, output);
+                cli::printMatches((*operands)[0], pattern, ignoreCase, regularExpression, stdout,
+                                  output);
             }
         } else if (!args.empty() && args[0] == "stats") {
             bool csv = false;
+            bool rawBytes = false;
             std::optional<std::string> query;
-            const auto operands =
-                parseCommand(args, {{"--csv", &csv}, {"--query", nullptr, &query}}, 1);
+            const auto operands = parseCommand(
+                args, {{"--csv", &csv}, {"--query", nullptr, &query}, {"--bytes", &rawBytes}}, 1);
             if (!operands) {
                 return usageError();
+            }
+            if (query) {
+                query = cli::patternBytes(*query, rawBytes);
             }
             cli::printStatistics((*operands)[0], query, csv, stdout);
         } else if (!args.empty() && args[0] == "flow") {
@@ -211,6 +226,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::fprintf(stderr, "veltrace-cli: %s\n", error.what());
         return 2;
+    } catch (const veltrace::FileOpenError& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "veltrace-cli: cannot open '%s': %s\n", error.path().c_str(),
+                     error.reason().c_str());
+        return 1;
     } catch (const veltrace::Error& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "veltrace-cli: %s\n", error.what());

@@ -38,19 +38,14 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
                         const ScanOptions& options) {
     LogIndex index;
     index.path_ = path;
-    // Non-blocking, so that a named pipe does not hang the open: it is refused below as no
-    // regular file. Reads of a regular file are not affected.
-    index.file_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    const int fd = index.file_.get();
     struct stat info {};
-    if (!index.file_ || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        throw Error(fileOpenErrorText(path));
-    }
+    index.file_ = openRegularFile(path, info);
+    const int fd = index.file_.get();
     // A file that opens but cannot be read fails here, even when it tells a size of 0.
     char probe = 0;
     const ssize_t probed = readAt(fd, &probe, 1, 0);
     if (probed < 0) {
-        throw Error(fileOpenErrorText(path));
+        throw fileOpenError(path, errno);
     }
     // A file of the kernel (/proc, /sys) tells a size of 0 and yet has bytes: it is read by
     // its size, so it would look empty.
@@ -69,7 +64,7 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
             into.resize(static_cast<std::size_t>(end - start));
             const ssize_t got = readAt(fd, into.data(), into.size(), start);
             if (got < 0) {
-                throw Error(fileOpenErrorText(path));
+                throw fileOpenError(path, errno);
             }
             // A file cut short while it is read ends where its bytes end, as the scan does.
             into.resize(static_cast<std::size_t>(got));

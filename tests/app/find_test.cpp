@@ -324,12 +324,11 @@ void FindTest::goToTakesATimePrefixOrAMessageNumber() {
     FindFixture f;
     const auto& answerer = f.answerer;
     const std::pair<QString, int> found[] = {
-        {"12:00:00.002", 1}, {"12:00:00.0025", -1}, {"12", 0}, {"12:00:00.003", 2}, {"#1", 0},
-        {"#3", 2},           {"11:59", 0},
+        {"12:00:00.002", 1}, {"12", 0}, {"12:00:00.003", 2}, {"#1", 0}, {"#3", 2}, {"11:59", 0},
     };
     for (const auto& [text, row] : found) {
-        f.goTo(text == "12:00:00.0025" ? "#2" : text);
-        QCOMPARE(f.place().row, row < 0 ? 1 : row);
+        f.goTo(text);
+        QCOMPARE(f.place().row, row);
     }
     QVERIFY(answerer.boxes().empty());
     const std::pair<QString, QString> missing[] = {
@@ -346,6 +345,12 @@ void FindTest::goToTakesATimePrefixOrAMessageNumber() {
     for (std::size_t i = 0; i < std::size(missing); ++i) {
         QCOMPARE(answerer.boxes()[i].text, missing[i].second);
     }
+    QCOMPARE(answerer.boxes().back().objectName, QString("GoToInvalid"));
+    QCOMPARE(f.place().row, 0);
+    // More digits than a time has is no time either: neither the time its first digits name
+    // (row 1) nor the next message (row 2) is chosen.
+    f.goTo("12:00:00.0025");
+    QCOMPARE(answerer.boxes().size(), std::size(missing) + 2);
     QCOMPARE(answerer.boxes().back().objectName, QString("GoToInvalid"));
     QCOMPARE(f.place().row, 0);
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -42,28 +45,104 @@ struct Message {
     std::size_t number;
     std::vector<std::string> lines;  // the searched text: summary line and pane lines
     bool hasRow;
-    SummaryFields fields;
+    std::map<std::string, std::string> fields;  // by the name a query gives them, trimmed
 };
 
+// A-Z and the Latin-1 capitals (not the multiplication sign) as small letters.
 std::string foldText(std::string_view text) {
     std::string out;
     for (const char c : text) {
-        out += static_cast<char>(foldLatin1(static_cast<unsigned char>(c)));
+        const auto code = static_cast<unsigned char>(c);
+        const bool capital =
+            (code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7);
+        out += static_cast<char>(capital ? code + 0x20 : code);
     }
     return out;
 }
 
 std::string trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') {
         text.remove_prefix(1);
     }
-    while (!text.empty() && text.back() == ' ') {
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') {
         text.remove_suffix(1);
     }
     return std::string(text);
 }
 
-std::vector<std::string_view> namedFields(const std::string& name) {
+bool startsWithDigit(std::string_view text) {
+    return !text.empty() && text.front() >= '0' && text.front() <= '9';
+}
+
+// The fields of a summary line as the list's row shows them, read the plain way. The line is
+// cut front first into pieces, each ended by a double blank: the time (without the line's
+// first character), the sender, the TEI when it starts with a digit, up to two numbers the row
+// leaves out, then protocol and message of layers 2 to 5. Three blanks after a piece are
+// dropped with it; text with no double blank after it is no field.
+std::map<std::string, std::string> referenceFields(std::string_view rest) {
+    std::map<std::string, std::string> fields;
+    // The next piece, taken off with its double blank; none when it is shorter than shortest.
+    auto piece = [&rest](std::size_t shortest) -> std::optional<std::string_view> {
+        const std::size_t end = rest.find("  ");
+        if (end == std::string_view::npos || end < shortest) {
+            return std::nullopt;
+        }
+        const std::string_view text = rest.substr(0, end);
+        rest.remove_prefix(end + 2);
+        return text;
+    };
+    auto dropThreeBlanks = [&rest] {
+        if (rest.starts_with("   ")) {
+            rest.remove_prefix(3);
+        }
+    };
+    if (const auto time = piece(0)) {
+        fields["time"] = trimmed(time->substr(std::min<std::size_t>(1, time->size())));
+    }
+    dropThreeBlanks();
+    if (const auto from = piece(1)) {
+        fields["from"] = trimmed(*from);
+    }
+    dropThreeBlanks();
+    if (startsWithDigit(rest)) {
+        if (const auto tei = piece(1)) {
+            fields["tei"] = trimmed(*tei);
+        }
+    }
+    dropThreeBlanks();
+    for (int skipped = 0; skipped < 2 && startsWithDigit(rest); ++skipped) {
+        // Without a double blank after it only the first digit goes.
+        const std::size_t end = rest.find("  ");
+        rest.remove_prefix(end == std::string_view::npos ? 1 : end + 2);
+    }
+    const std::string left = trimmed(rest);
+    rest = left;
+    if (const auto protocol = piece(1)) {
+        fields["p2"] = trimmed(*protocol);
+    }
+    for (const char* name : {"m2", "p3", "m3", "p4", "m4", "p5", "m5"}) {
+        dropThreeBlanks();
+        if (const auto field = piece(0)) {
+            fields[name] = trimmed(*field);
+        }
+    }
+    return fields;
+}
+
+// Whether line holds text, or with expression matches it as an ECMAScript expression: the
+// expressions the test makes mean the same there.
+bool referenceFinds(const std::string& line, const std::string& text, bool expression,
+                    bool matchCase) {
+    if (expression) {
+        const auto flags =
+            matchCase ? std::regex::ECMAScript : std::regex::ECMAScript | std::regex::icase;
+        return std::regex_search(line, std::regex(text, flags));
+    }
+    return matchCase ? line.find(text) != std::string::npos
+                     : foldText(line).find(foldText(text)) != std::string::npos;
+}
+
+std::vector<std::string> namedFields(const std::string& name) {
     if (name == "proto") {
         return {"p2", "p3", "p4", "p5"};
     }
@@ -74,8 +153,9 @@ std::vector<std::string_view> namedFields(const std::string& name) {
 }
 
 bool referenceHolds(const Term& term, const Message& message, bool matchCase) {
-    auto fieldText = [&](std::string_view name) {
-        return foldText(trimmed(message.fields[*rowFieldNamed(name)]));
+    auto fieldText = [&](const std::string& name) {
+        const auto field = message.fields.find(name);
+        return field == message.fields.end() ? std::string() : foldText(field->second);
     };
     switch (term.kind) {
         case Term::And:
@@ -95,21 +175,18 @@ bool referenceHolds(const Term& term, const Message& message, bool matchCase) {
         case Term::Not:
             return !referenceHolds(term.operands.front(), message, matchCase);
         case Term::Word:
-        case Term::Expression: {
-            const TextMatcher matcher(
-                SearchPattern{term.text, matchCase, term.kind == Term::Expression});
+        case Term::Expression:
             for (const std::string& line : message.lines) {
-                if (matcher.findInLine(line)) {
+                if (referenceFinds(line, term.text, term.kind == Term::Expression, matchCase)) {
                     return true;
                 }
             }
             return false;
-        }
         case Term::Field:
             if (!message.hasRow) {
                 return false;
             }
-            for (const std::string_view name : namedFields(term.name)) {
+            for (const std::string& name : namedFields(term.name)) {
                 const std::string field = fieldText(name);
                 const std::string value = foldText(term.text);
                 if (term.prefix ? field.starts_with(value) : field == value) {
@@ -362,6 +439,7 @@ std::vector<Message> referenceMessages(const LogIndex& log) {
         Message message{i, {}, log.msgIndexEntry(MessageNumber(i)).value + 2 < log.lineCount(), {}};
         if (message.hasRow) {
             message.lines.push_back(log.summaryLine(MessageNumber(i)));
+            message.fields = referenceFields(message.lines.back());
         }
         MessageContent content;
         const PaneTexts panes = readMsgContent(log, MessageNumber(i), content);
@@ -385,13 +463,7 @@ TEST(QueryEvaluator, AgreesWithAPlainReferenceOverRandomLogsAndQueries) {
     for (int round = 0; round < 40; ++round) {
         const std::string text = randomLog(random);
         const LogIndex log = LogIndex::load(dir.write("log.txt", text));
-        std::vector<Message> messages = referenceMessages(log);
-        std::vector<std::string> summaries(messages.size());
-        for (Message& message : messages) {
-            summaries[message.number] =
-                message.hasRow ? log.summaryLine(MessageNumber(message.number)) : "";
-            takeSummaryFields(summaries[message.number], message.fields);
-        }
+        const std::vector<Message> messages = referenceMessages(log);
         for (int q = 0; q < 25; ++q) {
             const Term term = randomTerm(random, 3);
             const std::string query = render(term, random);

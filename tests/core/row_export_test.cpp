@@ -52,17 +52,34 @@ TEST_F(RowExportTest, CsvHoldsTheFieldsQueriesCompare) {
 
 // Rows of the list in the order given, read in one sweep or one by one.
 TEST_F(RowExportTest, FixedRowsAreTheListsRows) {
-    for (const std::vector<std::uint32_t>& messages :
-         {std::vector<std::uint32_t>{0, 2, 3}, std::vector<std::uint32_t>{3, 0, 1}}) {
-        std::string expected;
-        for (const std::uint32_t i : messages) {
-            expected += log_.rowText(MessageNumber(i)) + "\n";
+    // Each text at the column of its field, blanks around it, as the list shows the row.
+    auto row = [](std::initializer_list<std::pair<std::size_t, std::string_view>> placed) {
+        std::string text(131, ' ');
+        for (const auto& [column, field] : placed) {
+            text.replace(column, field.size(), field);
         }
-        EXPECT_EQ(write(writeFixedRows, messages), expected);
-    }
-    const std::string rows = write(writeFixedRows, {1});
-    EXPECT_EQ(rows.size(), 132u);
-    EXPECT_EQ(rows.substr(0, 30), "12:04:32.5        NT        12");
+        return text + "\n";
+    };
+    const std::string rows[] = {
+        row({{0, "12:04:31.006"},
+             {18, "TE"},
+             {28, "64"},
+             {32, "LAPD"},
+             {43, "I"},
+             {54, "Q.931"},
+             {65, "SETUP"}}),
+        row({{0, "12:04:32.5"}, {18, "NT"}, {28, "127"}, {32, "LAPD"}}),
+        row({{0, "12:04:33.000"},
+             {18, "TE"},
+             {28, "64"},
+             {32, "LAPD"},
+             {43, "I"},
+             {54, "Q,931"},
+             {65, "\"X\"\xe4"}}),
+        row({}),
+    };
+    EXPECT_EQ(write(writeFixedRows, {0, 2, 3}), rows[0] + rows[2] + rows[3]);
+    EXPECT_EQ(write(writeFixedRows, {3, 0, 1}), rows[3] + rows[0] + rows[1]);
 }
 
 TEST_F(RowExportTest, CancelStopsTheExport) {
