@@ -7,6 +7,8 @@
 
 #include "common/latin1_utf8.h"
 #include "common/line_list.h"
+#include "log/calls/call_membership.h"
+#include "log/calls/load_calls.h"
 #include "log/export/log_subset.h"
 #include "log/index/cut_lines.h"
 #include "log/index/log_index.h"
@@ -199,10 +201,32 @@ void printMatches(const std::string& logPath, const std::string& pattern, bool i
 
 void printQueryMatches(const std::string& logPath, const std::string& query, bool ignoreCase,
                        std::FILE* out, FindOutput output) {
-    QueryEvaluator evaluator(parseQuery(query), !ignoreCase);
+    const Query parsed = parseQuery(query);
+    QueryEvaluator evaluator(parsed, !ignoreCase);
+    const bool needsCalls =
+        std::any_of(parsed.nodes.begin(), parsed.nodes.end(),
+                    [](const QueryNode& node) { return node.kind == QueryNode::Kind::Call; });
     MatchOutput matches(out, output);
     readLogUnchanged(logPath, [&] {
-        LogIndex log = LogIndex::load(logPath);
+        // Call terms need the calls, counted as the log is read.
+        std::optional<CallTable> calls;
+        LogIndex log;
+        if (needsCalls) {
+            LoadCalls load(calls.emplace());
+            ScanOptions options;
+            options.consumer = &load;
+            log = LogIndex::load(logPath, {}, {}, options);
+            load.finish(log);
+        } else {
+            log = LogIndex::load(logPath);
+        }
+        std::optional<CallMembership> membership;
+        if (calls) {
+            evaluator.setCallMembership(
+                [&membership = membership.emplace(*calls)](
+                    std::uint64_t first, std::uint64_t last, MessageNumber message,
+                    std::string_view bytes) { return membership.holds(first, last, message, bytes); });
+        }
         evaluator.search(log, MessageNumber(0), MessageNumber(log.messageCount()),
                          [&matches](MessageNumber message) { return matches.take(message); });
         matches.finish(log);

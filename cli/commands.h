@@ -46,6 +46,12 @@ void printQueryMatches(const std::string& logPath, const std::string& query, boo
 void printStatistics(const std::string& logPath, const std::optional<std::string>& query, bool csv,
                      std::FILE* out);
 
+// The calls of the log, one line each under a heading line (TAB separated, or with csv as CSV,
+// RFC 4180), texts in UTF-8; grouped by the default call rules, or by those of the JSON file
+// rulesPath. Fails with veltrace::InvalidCallRules before the log is read when they are invalid.
+void printCalls(const std::string& logPath, const std::optional<std::string>& rulesPath, bool csv,
+                std::FILE* out);
+
 struct FlowCommandOptions {
     bool teiLanes = false;
     bool hideLayer2 = false;

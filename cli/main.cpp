@@ -51,7 +51,9 @@ Commands:
                      prefix; NAME:V1,V2 any of the values; tei compares as a number:
                      tei:64..127, tei:>64, tei:<=63, either bound of A..B may be left
                      out; time:A..B a range of times, either bound may be left out) or
-                     #A..B, the messages numbered A to B (from 1; #A.. and #..B open).
+                     #A..B, the messages numbered A to B (from 1; #A.. and #..B open),
+                     or call:N or call:A..B, the messages of the calls so numbered by
+                     the calls command.
                      A query is invalid, with the offset of its fault, where a NAME: of
                      letters and digits names no field (12:04 and FC:FF are plain words),
                      an operator has no term, a range ends before it starts (#20..10), a
@@ -73,6 +75,27 @@ Commands:
                      LOG (8-bit, not re-encoded). With --query only the messages for
                      which QUERY holds; with --csv the same as CSV (RFC 4180, UTF-8,
                      CR LF line ends) under the header line field,value,count
+  calls [--csv] [--rules FILE] LOG
+                     the calls of the log, one line per call under a heading line,
+                     TAB separated (with --csv: CSV, RFC 4180, CR LF line ends), in UTF-8: call first last
+                     messages start answer end answer_s talk_s duration_s setup_from tei
+                     callref calling called state cause cause_text cleared_by; empty
+                     where unknown. A message belongs to a call when a line its panes
+                     show matches the key expression (by default "CallRef | 01 81": the
+                     Q.931 call reference, its flag cleared, so both directions share
+                     it; the dummy call reference belongs to none). Its layer 3 message
+                     field makes the events: SETUP starts a call, ALERTING alerts,
+                     CONNECT answers, DISCONNECT, RELEASE and RELEASE COMPLETE clear,
+                     RELEASE COMPLETE ends it and frees the key. Other messages join
+                     the open call of their key, or open a call that began before the
+                     log (state unknown). first/last number the call's messages (from
+                     1); start, answer and end are the Time fields of its first, first
+                     answer and end (else last) messages; the spans are in seconds with
+                     three decimals and count a time more than 12 hours earlier than the
+                     one before as the next day. state is setup, ringing, in call,
+                     completed, rejected, cancelled (cleared unanswered by the side that
+                     started it) or unknown. --rules FILE takes the rules from a JSON
+                     file such as the viewer's call-rules.json instead of the defaults
   flow [--tei-lanes] [--hide-layer2] [--text] LOG FIRST COUNT
                      the message flow of messages FIRST to FIRST+COUNT-1 (fewer at the
                      end of the log) as an SVG document in UTF-8, the picture the
@@ -208,6 +231,15 @@ int main(int argc, char** argv) {
                 query = cli::patternBytes(*query, rawBytes);
             }
             cli::printStatistics((*operands)[0], query, csv, stdout);
+        } else if (!args.empty() && args[0] == "calls") {
+            bool csv = false;
+            std::optional<std::string> rules;
+            const auto operands =
+                parseCommand(args, {{"--csv", &csv}, {"--rules", nullptr, &rules}}, 1);
+            if (!operands) {
+                return usageError();
+            }
+            cli::printCalls((*operands)[0], rules, csv, stdout);
         } else if (!args.empty() && args[0] == "flow") {
             cli::FlowCommandOptions options;
             const auto operands = parseCommand(args,

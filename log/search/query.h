@@ -38,6 +38,7 @@ struct QueryNode {
         NumberRange,   // one of fields, trimmed, is a decimal number within [first, last]
         MessageRange,  // the message's number (from 1) lies within [first, last]
         Predicate,     // the caller's predicate number `predicate` holds for the message
+        Call,          // the message belongs to one of the calls numbered [first, last] (from 1)
     };
 
     Kind kind = Kind::And;
@@ -62,7 +63,8 @@ struct Query {
 
     const QueryNode& node(std::size_t i) const { return nodes[i]; }
     const QueryNode& rootNode() const { return nodes[root]; }
-    // Whether any term looks at the text of the messages rather than at their rows.
+    // Whether any term looks at the text of the messages rather than at their rows (a call
+    // term reads the message's call key there).
     bool hasTextTerm() const;
 };
 

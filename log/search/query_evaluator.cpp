@@ -32,6 +32,8 @@ int costOf(const Query& query, std::size_t i) {
             return 1;
         case QueryNode::Kind::Text:
             return node.regularExpression ? 3 : 2;
+        case QueryNode::Kind::Call:
+            return 3;
         default: {
             int cost = 0;
             for (const std::size_t operand : node.operands) {
@@ -300,6 +302,8 @@ bool QueryEvaluator::holds(std::size_t i, std::size_t message) {
         case QueryNode::Kind::Predicate:
             return node.predicate < predicates_.size() &&
                    predicates_[node.predicate](MessageNumber(message));
+        case QueryNode::Kind::Call:
+            return callHolds(node, message);
     }
     return false;
 }
@@ -364,6 +368,21 @@ bool QueryEvaluator::textHolds(std::size_t node, std::size_t message) {
         block.enter(message);
     }
     return hits[message - block.first] != 0;
+}
+
+bool QueryEvaluator::callHolds(const QueryNode& node, std::size_t message) {
+    if (!callMembership_) {
+        return false;
+    }
+    const Block& block = *block_;
+    const MessageNumber number(message);
+    const std::size_t start =
+        std::min(static_cast<std::size_t>(block.log->markerOffset(number).value - block.offset),
+                 block.text.size());
+    const std::size_t end =
+        std::min(static_cast<std::size_t>(block.log->messageEnd(number).value - block.offset),
+                 block.text.size());
+    return callMembership_(node.first, node.last, number, block.text.substr(start, end - start));
 }
 
 void QueryEvaluator::searchRun(std::size_t node, std::size_t a, std::size_t b) {

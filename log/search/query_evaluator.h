@@ -34,10 +34,18 @@ public:
     // Caller-supplied terms (such as marks) by their number in the query.
     using Predicate = std::function<bool(MessageNumber message)>;
 
+    // Whether a message, given by its bytes from its marker line to the next marker (or the
+    // text's end), belongs to one of the calls numbered [firstCall, lastCall] (from 1).
+    using CallMembership = std::function<bool(std::uint64_t firstCall, std::uint64_t lastCall,
+                                              MessageNumber message, std::string_view bytes)>;
+
     QueryEvaluator(const Query& query, bool matchCase, std::vector<Predicate> predicates = {});
     ~QueryEvaluator();
     QueryEvaluator(const QueryEvaluator&) = delete;
     QueryEvaluator& operator=(const QueryEvaluator&) = delete;
+
+    // What call terms ask; without it, they hold for no message.
+    void setCallMembership(CallMembership membership) { callMembership_ = std::move(membership); }
 
     // Reports each message in [from, to) for which the query holds, in ascending order. Returns
     // false once sink has ended the search. Fails with SearchCancelled.
@@ -66,6 +74,7 @@ private:
     Answer decide(std::size_t node, std::size_t message);
     const SummaryFields* fieldsOf();
     bool textHolds(std::size_t node, std::size_t message);
+    bool callHolds(const QueryNode& node, std::size_t message);
     // Searches the messages [a, b) of the block for a text term.
     void searchRun(std::size_t node, std::size_t a, std::size_t b);
     bool searchBlocks(const LogIndex& log, std::size_t from, std::size_t to, const MatchSink& sink,
@@ -75,6 +84,7 @@ private:
 
     Query query_;
     std::vector<Predicate> predicates_;
+    CallMembership callMembership_;
     std::vector<std::unique_ptr<TextMatcher>> matchers_;  // by node; only for text terms
     // The longest value of the field terms that every match needs, without case; none when the
     // query needs none.

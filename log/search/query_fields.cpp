@@ -27,6 +27,7 @@ constexpr std::array kQueryFields{
     QueryField{"proto", kProtocols, FieldValues::Text},
     QueryField{"msg", kMessages, FieldValues::Text},
     QueryField{"time", fieldBit(RowField::Time), FieldValues::Time},
+    QueryField{"call", 0, FieldValues::Call},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@ enum class FieldValues : std::uint8_t {
     Text,    // the field's text, without case, or a prefix of it
     Number,  // as a decimal number: equal, compared with < <= > >=, or within A..B
     Time,    // the Time field's text as a time
+    Call,    // no field of the row: the number of the call the message belongs to
 };
 
 // A name a field term may carry and the fields of the row it compares.

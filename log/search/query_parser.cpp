@@ -377,6 +377,13 @@ private:
         if (field.values == FieldValues::Time) {
             return timeTerm(field, std::move(value), offset);
         }
+        if (field.values == FieldValues::Call) {
+            const NumberBounds bounds = rangeBounds(value, valueOffset);
+            QueryNode node = makeNode(QueryNode::Kind::Call, offset);
+            node.first = bounds.first;
+            node.last = bounds.last;
+            return add(std::move(node));
+        }
         const bool comparison = !quoted && (value.starts_with('<') || value.starts_with('>'));
         if (field.values == FieldValues::Number && !quoted &&
             (comparison || value.find("..") != std::string::npos ||
@@ -506,8 +513,9 @@ private:
 }  // namespace
 
 bool Query::hasTextTerm() const {
-    return std::any_of(nodes.begin(), nodes.end(),
-                       [](const QueryNode& node) { return node.kind == QueryNode::Kind::Text; });
+    return std::any_of(nodes.begin(), nodes.end(), [](const QueryNode& node) {
+        return node.kind == QueryNode::Kind::Text || node.kind == QueryNode::Kind::Call;
+    });
 }
 
 Query parseQuery(std::string_view text, const std::vector<std::string_view>& predicateNames) {

@@ -9,8 +9,8 @@ namespace veltrace {
 
 void LoadStatistics::consumeBlock(std::size_t block, std::uint64_t offset, std::string_view bytes,
                                   const BlockMarkers& markers) {
-    std::unique_ptr<BlockCount> count = takeSpare();
-    count->block = block;
+    std::unique_ptr<BlockCount> count =
+        counts_.spare([&] { return std::make_unique<BlockCount>(counter_.slicing().stackBy); });
     count->markers = markers.markers.size();
     count->tally.clear();
     // The markers whose summary lines reach past the block come last: each summary line lies
@@ -23,13 +23,12 @@ void LoadStatistics::consumeBlock(std::size_t block, std::uint64_t offset, std::
                                           marker.summaryEnd - marker.summaryStart, UINT32_MAX))));
     }
     count->counted = k;
-    const std::lock_guard lock(countsMutex_);
-    counted_.push_back(std::move(count));
+    counts_.put(block, std::move(count));
 }
 
 void LoadStatistics::blockStitched(const LogIndex& index, std::size_t block, std::uint64_t offset,
                                    std::string_view bytes) {
-    std::unique_ptr<BlockCount> count = takeCounted(block);
+    std::unique_ptr<BlockCount> count = counts_.take(block);
     const std::size_t known = index.messageCount();
     if (count && count->counted > 0 && count->markers <= known) {
         // A summary line that ends in its block ends below those of every message before it, so
@@ -44,41 +43,13 @@ void LoadStatistics::blockStitched(const LogIndex& index, std::size_t block, std
     for (; next_ + kSettledAfter < known; ++next_) {
         readBack(index, next_, offset, bytes);
     }
-    if (count) {
-        const std::lock_guard lock(countsMutex_);
-        spare_.push_back(std::move(count));
-    }
+    counts_.reuse(std::move(count));
 }
 
 void LoadStatistics::finish(const LogIndex& log) {
     for (; next_ < log.messageCount(); ++next_) {
         readBack(log, next_, 0, {});
     }
-}
-
-std::unique_ptr<LoadStatistics::BlockCount> LoadStatistics::takeSpare() {
-    {
-        const std::lock_guard lock(countsMutex_);
-        if (!spare_.empty()) {
-            std::unique_ptr<BlockCount> count = std::move(spare_.back());
-            spare_.pop_back();
-            return count;
-        }
-    }
-    return std::make_unique<BlockCount>(counter_.slicing().stackBy);
-}
-
-std::unique_ptr<LoadStatistics::BlockCount> LoadStatistics::takeCounted(std::size_t block) {
-    const std::lock_guard lock(countsMutex_);
-    const auto found = std::find_if(
-        counted_.begin(), counted_.end(),
-        [block](const std::unique_ptr<BlockCount>& count) { return count->block == block; });
-    if (found == counted_.end()) {
-        return nullptr;
-    }
-    std::unique_ptr<BlockCount> count = std::move(*found);
-    counted_.erase(found);
-    return count;
 }
 
 void LoadStatistics::readBack(const LogIndex& index, std::size_t message, std::uint64_t offset,

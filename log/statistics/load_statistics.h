@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "log/scan/block_consumer.h"
+#include "log/scan/block_results.h"
 #include "log/statistics/log_statistics.h"
 
 namespace veltrace {
@@ -36,7 +36,6 @@ private:
     struct BlockCount {
         explicit BlockCount(RowField stackBy) : tally(stackBy) {}
 
-        std::size_t block = 0;
         std::size_t markers = 0;
         std::size_t counted = 0;
         StatisticsTally tally;
@@ -46,18 +45,13 @@ private:
     // fewer than three lines: its record is final once this many messages follow it.
     static constexpr std::size_t kSettledAfter = 3;
 
-    std::unique_ptr<BlockCount> takeSpare();
-    std::unique_ptr<BlockCount> takeCounted(std::size_t block);
     void readBack(const LogIndex& index, std::size_t message, std::uint64_t offset,
                   std::string_view bytes);
 
     StatisticsCounter& counter_;
     std::size_t next_ = 0;  // the first message not counted yet
     std::string line_;      // a summary line read back from the file
-    // Counts are reused: there are never more than the blocks the load holds at once.
-    std::mutex countsMutex_;
-    std::vector<std::unique_ptr<BlockCount>> spare_;
-    std::vector<std::unique_ptr<BlockCount>> counted_;  // of blocks not stitched yet
+    BlockResults<BlockCount> counts_;
 };
 
 }  // namespace veltrace

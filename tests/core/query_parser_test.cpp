@@ -51,6 +51,8 @@ std::string describe(const Query& query, std::size_t i) {
             return "#" + bound(node.first) + ".." + bound(node.last);
         case QueryNode::Kind::Predicate:
             return "?" + std::to_string(node.predicate);
+        case QueryNode::Kind::Call:
+            return "call" + std::to_string(node.first) + ".." + std::to_string(node.last);
     }
     return "";
 }
@@ -117,6 +119,7 @@ TEST(QueryParser, TermsTakeTheirKindFromTheirFirstCharacters) {
         {"m3:\"RELEASE COMPLETE\",SETUP*", "(or m3=release complete m3=setup*)"},
         {"tei:0,64..127", "(or tei[0..0] tei[64..127])"},
         {"time:12:03,12:05", "(or time=12:03* time=12:05*)"},
+        {"call:3 -call:5..12 call:2..", "(and call3..3 (not call5..12) call2..18446744073709551615)"},
         {"m3:\"RELEASE COMPLETE\"", "m3=release complete"},
         {"msg:REL*", "m2|m3|m4|m5=rel*"},
         {"proto:Q.931", "p2|p3|p4|p5=q.931"},
@@ -168,6 +171,7 @@ TEST(QueryParser, FaultsAreNamedWithTheirOffset) {
         {"m3:>SETUP", "'m3' holds text, which does not compare as a number at offset 3"},
         {"m3:SETUP,", "value expected after ',' at offset 9"},
         {"m3:,x", "value expected after 'm3:' at offset 3"},
+        {"a call:x", "number expected at offset 7"},
         {"\"abc", "'\"' expected at offset 4"},
         {"from:\"ab", "'\"' expected at offset 8"},
         {"\"a\\\"", "'\"' expected at offset 4"},

@@ -1,0 +1,68 @@
+#include "cli/commands.h"
+#include "common/file_io.h"
+#include "common/latin1_utf8.h"
+#include "log/calls/call_fields.h"
+#include "log/calls/load_calls.h"
+#include "log/export/row_export.h"
+#include "log/index/log_index.h"
+
+namespace veltrace::cli {
+
+namespace {
+
+// A TAB separated field holds no TAB and no line end: each becomes a space.
+void appendTabField(std::string& line, std::string_view field) {
+    for (const char c : field) {
+        line += c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
+    }
+}
+
+void appendLine(std::string& text, const auto& fields, bool csv) {
+    std::string utf8;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (k > 0) {
+            text += csv ? ',' : '\t';
+        }
+        utf8.clear();
+        appendLatin1AsUtf8(utf8, fields[k]);
+        if (csv) {
+            appendCsvField(text, utf8);
+        } else {
+            appendTabField(text, utf8);
+        }
+    }
+    text += csv ? "\r\n" : "\n";
+}
+
+}  // namespace
+
+void printCalls(const std::string& logPath, const std::optional<std::string>& rulesPath, bool csv,
+                std::FILE* out) {
+    CallRules rules;
+    if (rulesPath) {
+        try {
+            rules = callRulesFromJson(readWholeFile(*rulesPath));
+        } catch (const InvalidCallRules& fault) {
+            throw InvalidCallRules(*rulesPath + ": " + fault.what());
+        }
+    }
+    CallTable table(rules);
+    // The calls are counted as the log is read.
+    LoadCalls load(table);
+    ScanOptions options;
+    options.consumer = &load;
+    load.finish(LogIndex::load(logPath, {}, {}, options));
+
+    std::string text;
+    appendLine(text, kCallColumns, csv);
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        appendLine(text, callFields(table, k), csv);
+        if (text.size() >= (std::size_t{1} << 16)) {
+            std::fwrite(text.data(), 1, text.size(), out);
+            text.clear();
+        }
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
+}
+
+}  // namespace veltrace::cli
