@@ -1,10 +1,12 @@
 #include "cli/commands.h"
+#include "common/csv_line.h"
 #include "common/file_io.h"
 #include "common/latin1_utf8.h"
 #include "log/calls/call_fields.h"
 #include "log/calls/load_calls.h"
 #include "log/export/row_export.h"
 #include "log/index/log_index.h"
+#include "log/index/log_read_check.h"
 
 namespace veltrace::cli {
 
@@ -18,20 +20,24 @@ void appendTabField(std::string& line, std::string_view field) {
 }
 
 void appendLine(std::string& text, const auto& fields, bool csv) {
+    if (csv) {
+        CsvLine line;
+        for (const auto& field : fields) {
+            line.latin1(field);
+        }
+        text += line.end();
+        return;
+    }
     std::string utf8;
     for (std::size_t k = 0; k < fields.size(); ++k) {
         if (k > 0) {
-            text += csv ? ',' : '\t';
+            text += '\t';
         }
         utf8.clear();
         appendLatin1AsUtf8(utf8, fields[k]);
-        if (csv) {
-            appendCsvField(text, utf8);
-        } else {
-            appendTabField(text, utf8);
-        }
+        appendTabField(text, utf8);
     }
-    text += csv ? "\r\n" : "\n";
+    text += '\n';
 }
 
 }  // namespace
@@ -51,7 +57,11 @@ void printCalls(const std::string& logPath, const std::optional<std::string>& ru
     LoadCalls load(table);
     ScanOptions options;
     options.consumer = &load;
-    load.finish(LogIndex::load(logPath, {}, {}, options));
+    readLogUnchanged(logPath, [&] {
+        LogIndex log = LogIndex::load(logPath, {}, {}, options);
+        load.finish(log);
+        return log;
+    });
 
     std::string text;
     appendLine(text, kCallColumns, csv);
