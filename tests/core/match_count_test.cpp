@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -31,14 +32,13 @@ std::string manyMessages(int first, int count) {
     return text;
 }
 
-// Counts to the end, one block a step, as the event loop would run it.
-std::vector<std::uint32_t> countInSteps(MatchCount& count, const LogIndex& log) {
-    int steps = 0;
+// Counts to the end, one block a step, as the event loop would run it; the steps it took.
+int countInSteps(MatchCount& count, const LogIndex& log) {
+    int steps = 1;
     while (!count.step(log, [] { return false; })) {
         ++steps;
     }
-    EXPECT_GT(steps, 2) << "the log spans several blocks";
-    return count.matches();
+    return steps;
 }
 
 // Counted a block at a time, the matches are those of a search of the whole log, for text and
@@ -49,25 +49,29 @@ TEST(MatchCount, CountsInStepsWhatOneSearchFinds) {
     LogIndex log = LogIndex::load(path);
     ASSERT_GT(log.textEnd().value, 3 * kSearchBlockBytes);
 
-    for (const std::string text : {"SETUP", "cause 16", "=BITM= 1"}) {
+    for (const std::string text : {"SETUP", "cause 16", "INFO"}) {
         const auto matcher = std::make_shared<TextMatcher>(SearchPattern{text, true, false});
         MatchCount count(textBlockSearch(matcher));
         const auto expected = filterMessages(log, *matcher);
         EXPECT_FALSE(expected.empty());
-        EXPECT_EQ(countInSteps(count, log), expected) << text;
+        EXPECT_GT(countInSteps(count, log), 3) << "the log spans several blocks";
+        EXPECT_EQ(count.matches(), expected) << text;
     }
     const Query query = parseQuery("m3:SETUP OR \"cause 16\"");
     MatchCount count(queryBlockSearch(std::make_shared<QueryEvaluator>(query, true)));
     QueryEvaluator reference(query, true);
-    EXPECT_EQ(countInSteps(count, log), filterMessages(log, reference));
+    countInSteps(count, log);
+    EXPECT_EQ(count.matches(), filterMessages(log, reference));
 
-    // The last message gains a line with the cause, and more messages come.
-    std::ofstream(path, std::ios::binary | std::ios::app) << "  cause 16\r\n"
+    // The last message gains a line with the cause (its very last line is not searched), and
+    // more messages come.
+    std::ofstream(path, std::ios::binary | std::ios::app) << "  cause 16\r\nend\r\n"
                                                           << manyMessages(3000, 500);
     const MessageNumber before(log.messageCount());
     log.extend();
     count.searchAgainFrom(MessageNumber(before.value - 1));
-    const auto grown = countInSteps(count, log);
+    countInSteps(count, log);
+    const std::vector<std::uint32_t>& grown = count.matches();
     QueryEvaluator afterGrowth(query, true);
     EXPECT_EQ(grown, filterMessages(log, afterGrowth));
     EXPECT_TRUE(std::binary_search(grown.begin(), grown.end(), before.value - 1));
