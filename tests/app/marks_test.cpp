@@ -270,6 +270,14 @@ void MarksTest::deltasInStatusBarAndColumn() {
     f.restart();
     QVERIFY(child<QAction>(f.form, "ShowTimeDelta")->isChecked());
     QCOMPARE(deltaColumn(1), QString("0.039"));
+
+    // Filtered, the previous row is the previous one shown, not the log's previous message
+    // (which has no time here).
+    f.filter("#1 OR #4");
+    QTRY_COMPARE(f.list->model()->rowCount(), 2);
+    f.select(1);
+    QCOMPARE(f.delta(), prev + "3.665 s");
+    QCOMPARE(deltaColumn(1), QString("3.665"));
 }
 
 QTEST_MAIN(MarksTest)

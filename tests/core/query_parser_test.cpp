@@ -138,7 +138,7 @@ TEST(QueryParser, TermsTakeTheirKindFromTheirFirstCharacters) {
 
 TEST(QueryParser, FaultsAreNamedWithTheirOffset) {
     const std::string kFields =
-        "fields are from, tei, p2, m2, p3, m3, p4, m4, p5, m5, proto, msg, time";
+        "fields are from, tei, p2, m2, p3, m3, p4, m4, p5, m5, proto, msg, time, call";
     const std::pair<std::string_view, std::string> cases[] = {
         {"", "empty query at offset 0"},
         {"   ", "empty query at offset 0"},
