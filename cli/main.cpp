@@ -46,7 +46,12 @@ Commands:
                      (\/ for a slash) that some searched line matches, a field of the
                      summary row NAME:VALUE (from, tei, p2-p5, m2-m5, proto for any
                      protocol, msg for any message, time; trimmed, any case; VALUE* a
-                     prefix; time:A..B a range of times, either bound may be left out)
+                     prefix; time:A the span A names, as precise as written, and
+                     time:A..B a range of such spans on the log's own time line, which
+                     runs on over midnight: a time more than 12 hours earlier than the
+                     one before starts a day; either bound may be left out or carry the
+                     day, D/hh:mm, the first day being 1; a message without a time lies
+                     in none)
                      or #A..B, the messages numbered A to B (from 1). Example:
                      from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/
   find --messages [--query] [--ignore-case] [--regex] LOG PATTERN

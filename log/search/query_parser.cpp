@@ -301,10 +301,10 @@ private:
         }
         pos_ += nameLength + 1;
         std::string value;
+        const std::size_t valueStart = pos_;
         if (pos_ < text_.size() && text_[pos_] == '"') {
             value = readQuoted('"');
         } else {
-            const std::size_t valueStart = pos_;
             while (pos_ < text_.size() && !endsWord(text_[pos_])) {
                 ++pos_;
             }
@@ -316,16 +316,9 @@ private:
         QueryNode node = makeNode(QueryNode::Kind::Field, start);
         node.fields = fields;
         if (fields == fieldBit(RowField::Time)) {
-            if (const auto dots = value.find(".."); dots != std::string::npos) {
-                node.kind = QueryNode::Kind::TimeRange;
-                node.text = folded(std::string_view(value).substr(0, dots));
-                node.high = folded(std::string_view(value).substr(dots + 2));
-                node.hasLow = !node.text.empty();
-                node.hasHigh = !node.high.empty();
-                return add(std::move(node));
-            }
-            // The Time field holds when it begins with the value.
-            node.prefix = true;
+            node.kind = QueryNode::Kind::TimeRange;
+            node.time = parseTimeRange(value, valueStart);
+            return add(std::move(node));
         }
         if (value.ends_with('*')) {
             node.prefix = true;

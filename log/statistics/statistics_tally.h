@@ -32,7 +32,6 @@ public:
 private:
     friend class StatisticsCounter;
 
-    static constexpr std::uint32_t kNoTime = UINT32_MAX;
     // Once a table holds more than this many values, all are emptied when a run starts: the
     // tallies of a log whose values hardly repeat would each keep them all.
     static constexpr std::size_t kKeptValues = 4096;

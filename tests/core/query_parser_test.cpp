@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "log/search/query.h"
@@ -7,8 +8,17 @@
 namespace veltrace {
 namespace {
 
+// A time bound as "day/start+length" in milliseconds, the day counted from 1.
+std::string describeBound(const std::optional<TimeBound>& bound) {
+    if (!bound) {
+        return "";
+    }
+    return (bound->day ? std::to_string(*bound->day + 1) + "/" : "") +
+           std::to_string(bound->start) + "+" + std::to_string(bound->length);
+}
+
 // The tree as text: (and ...), (or ...), (not ...), "word", /expression/, fields=value,
-// time[low..high], #first..last, ?predicate.
+// time[low..high] (* on every day), #first..last, ?predicate.
 std::string describe(const Query& query, std::size_t i) {
     const QueryNode& node = query.node(i);
     auto operands = [&](const char* op) {
@@ -37,7 +47,8 @@ std::string describe(const Query& query, std::size_t i) {
             return names + "=" + node.text + (node.prefix ? "*" : "");
         }
         case QueryNode::Kind::TimeRange:
-            return "time[" + node.text + ".." + node.high + "]";
+            return "time[" + describeBound(node.time.low) + ".." + describeBound(node.time.high) +
+                   (node.time.everyDay ? "]*" : "]");
         case QueryNode::Kind::MessageRange:
             return "#" + std::to_string(node.first) + ".." + std::to_string(node.last);
         case QueryNode::Kind::Predicate:
@@ -95,10 +106,11 @@ TEST(QueryParser, TermsTakeTheirKindFromTheirFirstCharacters) {
         {"proto:Q.931", "p2|p3|p4|p5=q.931"},
         {"from:\xC4X", "from=\xE4x"},
         {"p2:a..b", "p2=a..b"},
-        {"time:12:03", "time=12:03*"},
-        {"time:12:03..12:05", "time[12:03..12:05]"},
-        {"time:..12:05", "time[..12:05]"},
-        {"time:12:03..", "time[12:03..]"},
+        {"time:12:03", "time[43380000+60000..43380000+60000]*"},
+        {"time:2/12:03", "time[2/43380000+60000..2/43380000+60000]"},
+        {"time:12:03..12:05", "time[43380000+60000..43500000+60000]"},
+        {"time:..12:05", "time[..43500000+60000]"},
+        {"time:12:03..", "time[43380000+60000..]"},
     };
     for (const auto& [text, tree] : cases) {
         EXPECT_EQ(describe(text), tree) << text;
@@ -121,6 +133,10 @@ TEST(QueryParser, FaultsAreNamedWithTheirOffset) {
         {"-)", "')' without '(' at offset 1"},  // a lone "-" is a word
         {"(a NOT )", "term expected at offset 7"},
         {"foo:bar", "unknown field 'foo' at offset 0"},
+        {"x time:25:00", "'25:00' is no time at offset 7"},
+        {"time:abc", "'abc' is no time at offset 5"},
+        {"time:12:00..1:5", "'1:5' is no time at offset 12"},
+        {"time:2/00:01..1/23:00", "the range ends before it starts at offset 14"},
         {"a p6:x", "unknown field 'p6' at offset 2"},
         {"x -tei2:5", "unknown field 'tei2' at offset 3"},
         {"\"abc", "'\"' expected at offset 4"},
