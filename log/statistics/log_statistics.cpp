@@ -10,7 +10,7 @@ namespace veltrace {
 
 StatisticsCounter::StatisticsCounter(ChartSlicing slicing) : slicing_(slicing) {}
 
-void StatisticsCounter::add(std::string_view summaryLine) {
+void StatisticsCounter::add(std::string_view summaryLine, std::optional<std::uint32_t> day) {
     ++messages_;
     takeSummaryFields(summaryLine, summary_);
     std::uint32_t stackValue = 0;
@@ -20,7 +20,7 @@ void StatisticsCounter::add(std::string_view summaryLine) {
             stackValue = number;
         }
     }
-    addTime(textTrim(summary_[RowField::Time]), stackValue);
+    addTime(textTrim(summary_[RowField::Time]), stackValue, day);
 }
 
 void StatisticsCounter::add(StatisticsTally& tally) {
@@ -57,20 +57,26 @@ void StatisticsCounter::add(StatisticsTally& tally) {
     }
 }
 
-void StatisticsCounter::addTime(std::string_view time, std::uint32_t stackValue) {
+void StatisticsCounter::addTime(std::string_view time, std::uint32_t stackValue,
+                                std::optional<std::uint32_t> day) {
     const std::optional<std::uint32_t> ofDay = timeOfDay(time);
     if (!ofDay) {
         return;
     }
-    tick(*ofDay, stackValue);
+    tick(*ofDay, stackValue, day);
     lastText_.assign(time);
     if (timedMessages_ == 1) {
         firstText_.assign(time);
     }
 }
 
-void StatisticsCounter::tick(std::uint32_t ofDay, std::uint32_t stackValue) {
-    clock_.take(ofDay);
+void StatisticsCounter::tick(std::uint32_t ofDay, std::uint32_t stackValue,
+                             std::optional<std::uint32_t> day) {
+    if (day) {
+        clock_ = TimeLine(*day, ofDay);
+    } else {
+        clock_.take(ofDay);
+    }
     if (timedMessages_++ == 0) {
         firstTime_ = clock_.place();
     }
@@ -149,7 +155,7 @@ void countMessages(const LogIndex& log, StatisticsCounter& counter,
                                if ((*shown)[next] != message.value) {
                                    return true;
                                }
-                               counter.add(summary);
+                               counter.add(summary, log.dayOf(message));
                                return ++next < shown->size();
                            });
     if (progress) {

@@ -57,7 +57,9 @@ class StatisticsCounter {
 public:
     explicit StatisticsCounter(ChartSlicing slicing = {});
 
-    void add(std::string_view summaryLine);
+    // A message of the log; with its day on the log's time line (LogIndex::dayOf) when the
+    // messages counted are not all the log's, so that those between still count.
+    void add(std::string_view summaryLine, std::optional<std::uint32_t> day = std::nullopt);
     // Takes in the messages of a tally, which follow those counted so far; counts, clock and
     // chart come out as if they had been added one by one. The tally must stack the field this
     // counter stacks.
@@ -81,9 +83,11 @@ public:
 
 private:
     std::size_t stackIndex() const { return static_cast<std::size_t>(slicing_.stackBy); }
-    void addTime(std::string_view time, std::uint32_t stackValue);
-    // Moves the clock on to the time of day of the message counted last.
-    void tick(std::uint32_t ofDay, std::uint32_t stackValue);
+    void addTime(std::string_view time, std::uint32_t stackValue, std::optional<std::uint32_t> day);
+    // Moves the clock on to the time of day of the message counted last, on its day when that
+    // is given.
+    void tick(std::uint32_t ofDay, std::uint32_t stackValue,
+              std::optional<std::uint32_t> day = std::nullopt);
     std::uint64_t sinceFirst() const;
 
     ChartSlicing slicing_;

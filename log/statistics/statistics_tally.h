@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "log/row/row_fields.h"
+#include "log/row/time_line.h"
 #include "log/statistics/value_table.h"
 
 namespace veltrace {

@@ -181,6 +181,21 @@ TEST(LogStatistics, ChartSlicesStackTheChosenField) {
     EXPECT_TRUE(noChart.slices().empty());
 }
 
+// Shown messages a day or more apart keep the days of the messages between them.
+TEST(LogStatistics, TheShownMessagesKeepTheirDaysOnTheLogsTimeLine) {
+    testing::ScratchDir dir;
+    const std::vector<std::string> summaries{
+        summaryLine("12:00:00.000"), summaryLine("23:30:00.000"), summaryLine("11:00:00.000"),
+        summaryLine("13:00:00.000"), summaryLine("00:30:00.000"),
+    };
+    const LogIndex log = LogIndex::load(dir.write("days.log", logOf(summaries)));
+    const std::vector<std::uint32_t> shown{0, 4};
+    StatisticsCounter counter;
+    countMessages(log, counter, shown);
+    ASSERT_TRUE(counter.span());
+    EXPECT_EQ(counter.span()->milliseconds, (36 * 60 + 30) * 60'000ull);  // 36.5 hours
+}
+
 TEST(LogStatistics, CountsTheShownMessagesOfALogAndCanBeCancelled) {
     testing::ScratchDir dir;
     const std::vector<std::string> summaries{
