@@ -22,9 +22,11 @@ class QModelIndex;
 class RowContextMenu : public QObject {
     Q_OBJECT
 public:
-    // summaryLine gives the summary line, as Latin-1 bytes, of the message in a list row.
+    // summaryLine gives the summary line, as Latin-1 bytes, of the message in a list row;
+    // timeBound the time of that message as a time term's bound that names it alone.
     RowContextMenu(QListView* list, const CommandRegistry& commands, ValueActions actions,
-                   std::function<std::string(int row)> summaryLine);
+                   std::function<std::string(int row)> summaryLine,
+                   std::function<std::string(int row, const std::string& time)> timeBound);
 
     // The field whose columns hold x, in the list's viewport, in the row at index.
     std::optional<veltrace::RowField> fieldAt(const QModelIndex& index, int x) const;
@@ -34,11 +36,13 @@ protected:
 
 private:
     void open(const QContextMenuEvent& event, bool atPointer);
-    void addFieldEntries(QMenu* menu, veltrace::RowField field, const std::string& bytes) const;
+    void addFieldEntries(QMenu* menu, int row, veltrace::RowField field,
+                         const std::string& bytes) const;
     void addCommands(QMenu* menu) const;
 
     QListView* list_;
     const CommandRegistry& commands_;
     ValueActions actions_;
     std::function<std::string(int row)> summaryLine_;
+    std::function<std::string(int row, const std::string& time)> timeBound_;
 };

@@ -50,7 +50,12 @@ Commands:
                      any protocol, msg for any message, time; trimmed, any case; VALUE* a
                      prefix; NAME:V1,V2 any of the values; tei compares as a number:
                      tei:64..127, tei:>64, tei:<=63, either bound of A..B may be left
-                     out; time:A..B a range of times, either bound may be left out) or
+                     out; time:A the span A names, as precise as written, and
+                     time:A..B a range of such spans on the log's own time line, which
+                     runs on over midnight: a time more than 12 hours earlier than the
+                     one before starts a day; either bound may be left out or carry the
+                     day, D/hh:mm, the first day being 1; a message without a time lies
+                     in none) or
                      #A..B, the messages numbered A to B (from 1; #A.. and #..B open),
                      or call:N or call:A..B, the messages of the calls so numbered by
                      the calls command.

@@ -80,7 +80,7 @@ void StatisticsCounting::step() {
                                             if (!finalKept_ && message >= firstNotFinal) {
                                                 keepFinal();
                                             }
-                                            counter_->add(summary);
+                                            counter_->add(summary, log->dayOf(number));
                                             hierarchy_->add(summary);
                                             ++next_;
                                         }

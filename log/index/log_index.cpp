@@ -58,17 +58,9 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
     index.device_ = info.st_dev;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    IndexStitcher stitcher(index.messages_);
+    IndexStitcher stitcher(index.messages_, index.days_, index.lineReader());
     if (onRow) {
-        stitcher.wantRows(onRow, [&](std::uint64_t start, std::uint64_t end, std::string& into) {
-            into.resize(static_cast<std::size_t>(end - start));
-            const ssize_t got = readAt(fd, into.data(), into.size(), start);
-            if (got < 0) {
-                throw fileOpenError(path, errno);
-            }
-            // A file cut short while it is read ends where its bytes end, as the scan does.
-            into.resize(static_cast<std::size_t>(got));
-        });
+        stitcher.wantRows(onRow);
     }
     index.takeScan(
         index.scanRange(0, totalBytes, stitcher, progress, static_cast<bool>(onRow), options),
@@ -119,6 +111,18 @@ LogIndex::ScannedText LogIndex::scanRange(std::uint64_t begin, std::uint64_t end
         });
     stitcher.finish(end);
     return {stitcher.lineCount(), stitcher.textEnd()};
+}
+
+IndexStitcher::ReadLine LogIndex::lineReader() const {
+    return [this](std::uint64_t start, std::uint64_t end, std::string& into) {
+        into.resize(static_cast<std::size_t>(end - start));
+        const ssize_t got = readAt(file_.get(), into.data(), into.size(), start);
+        if (got < 0) {
+            throw Error(fileOpenErrorText(path_));
+        }
+        // A file cut short while it is read ends where its bytes end, as the scan does.
+        into.resize(static_cast<std::size_t>(got));
+    };
 }
 
 void LogIndex::takeScan(const ScannedText& scanned, std::uint64_t end) {

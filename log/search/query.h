@@ -8,6 +8,7 @@
 
 #include "common/error.h"
 #include "log/search/query_fields.h"
+#include "log/search/time_range.h"
 
 namespace veltrace {
 
@@ -34,7 +35,7 @@ struct QueryNode {
         Not,           // its one operand does not hold
         Text,          // some searched line contains text, or matches it as an expression
         Field,         // one of fields, trimmed, equals value (or begins with it) without case
-        TimeRange,     // the Time field's first characters lie within [low, high]
+        TimeRange,     // the message's time lies within the range `time`
         NumberRange,   // one of fields, trimmed, is a decimal number within [first, last]
         MessageRange,  // the message's number (from 1) lies within [first, last]
         Predicate,     // the caller's predicate number `predicate` holds for the message
@@ -44,14 +45,12 @@ struct QueryNode {
     Kind kind = Kind::And;
     std::size_t offset = 0;  // where the node's text begins in the query
     std::vector<std::size_t> operands;
-    std::string text;  // Text: the pattern; Field: the value; TimeRange: the low bound
-    std::string high;  // TimeRange: the high bound
+    std::string text;  // Text: the pattern; Field: the value
+    TimeRange time;
     bool regularExpression = false;
-    bool prefix = false;  // Field: value is a prefix
-    bool hasLow = false;
-    bool hasHigh = false;
-    std::uint16_t fields = 0;  // Field, NumberRange: a bit for each RowField compared
-    std::uint64_t first = 0;
+    TimeRange,        // the message's time lies within the range `time`
+        NumberRange,  // one of fields, trimmed, is a decimal number within [first, last]
+        std::uint64_t first = 0;
     std::uint64_t last = 0;
     std::size_t predicate = 0;
 };

@@ -375,7 +375,7 @@ private:
     std::size_t fieldValue(const QueryField& field, std::string value, bool quoted,
                            std::size_t offset, std::size_t valueOffset) {
         if (field.values == FieldValues::Time) {
-            return timeTerm(field, std::move(value), offset);
+            return timeTerm(field, value, offset, valueOffset);
         }
         if (field.values == FieldValues::Call) {
             const NumberBounds bounds = rangeBounds(value, valueOffset);
@@ -410,23 +410,12 @@ private:
         return add(std::move(node));
     }
 
-    std::size_t timeTerm(const QueryField& field, std::string value, std::size_t offset) {
-        QueryNode node = makeNode(QueryNode::Kind::Field, offset);
+    // A time or a range of times, placed on the log's time line when the query is evaluated.
+    std::size_t timeTerm(const QueryField& field, std::string_view value, std::size_t offset,
+                         std::size_t valueOffset) {
+        QueryNode node = makeNode(QueryNode::Kind::TimeRange, offset);
         node.fields = field.fields;
-        if (const auto dots = value.find(".."); dots != std::string::npos) {
-            node.kind = QueryNode::Kind::TimeRange;
-            node.text = folded(std::string_view(value).substr(0, dots));
-            node.high = folded(std::string_view(value).substr(dots + 2));
-            node.hasLow = !node.text.empty();
-            node.hasHigh = !node.high.empty();
-            return add(std::move(node));
-        }
-        // The Time field holds when it begins with the value.
-        node.prefix = true;
-        if (value.ends_with('*')) {
-            value.pop_back();
-        }
-        node.text = folded(value);
+        node.time = parseTimeRange(value, valueOffset);
         return add(std::move(node));
     }
 

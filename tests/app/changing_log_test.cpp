@@ -176,13 +176,8 @@ private:
 
 public:
     QString typed;
-    // Runs while the Go to box is open, before it is answered.
-    std::function<void()> whileBoxOpen;
     ModalAnswerer answerer{[this](QWidget* modal) {
         if (auto* box = qobject_cast<QInputDialog*>(modal)) {
-            if (whileBoxOpen) {
-                std::exchange(whileBoxOpen, {})();
-            }
             box->setTextValue(typed);
             box->accept();
         }
@@ -275,10 +270,14 @@ void ChangingLogTest::goToTimeRacingAChange() {
     for (const Change kind : kChanges) {
         ChangingLogFixture f;
         const QString name = changeName(kind);
-        // The change comes while the box is open, before the viewer has seen it.
+        // The change comes while the log is read for the time.
         f.typed = "10:00:02.5";
-        f.whileBoxOpen = [&] { f.change(kind); };
+        WhenProgressShows during([&] {
+            f.change(kind);
+            f.lookForChange();
+        });
         child<QAction>(f.form, "GoTo1")->trigger();
+        QVERIFY2(during.ran(), qPrintable(name));
         f.waitForTheChangedLog(kind);
         if (kind == Change::Truncation) {
             // Read again, the log ends before that time.

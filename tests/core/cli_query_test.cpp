@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli_run.h"
+#include "midnight_log.h"
 #include "scratch_dir.h"
 
 namespace veltrace {
@@ -54,6 +56,29 @@ TEST(CliQuery, AnswersQuestionsAboutTheSampleLog) {
         const CliRun run = cli(dir, command);
         EXPECT_EQ(run.status, 0) << args.back() << run.err;
         EXPECT_EQ(run.out, out) << args.back();
+    }
+}
+
+// The time terms answer on the log's own time line, as the viewer's filter does.
+TEST(CliQuery, TimeRangesFollowTheLogOverMidnight) {
+    testing::ScratchDir dir;
+    const std::string log = dir.write("midnight.log", testing::midnightLog(VELTRACE_SAMPLE_LOG));
+    for (const testing::MidnightRange& range : testing::kMidnightRanges) {
+        const CliRun run = cli(dir, {"find", "--query", log, range.query});
+        EXPECT_EQ(run.status, 0) << range.query << run.err;
+        std::vector<std::size_t> found;
+        std::istringstream lines(run.out);
+        for (std::size_t number = 0; lines >> number;) {
+            found.push_back(number);
+        }
+        EXPECT_EQ(found.size(), range.count) << range.query;
+        if (!found.empty()) {
+            EXPECT_EQ(found.front(), range.first) << range.query;
+            EXPECT_EQ(found.back(), range.last) << range.query;
+        }
+    }
+    for (const char* invalid : {"time:25:00", "time:abc", "time:2/00:01..1/23:00"}) {
+        EXPECT_EQ(cli(dir, {"find", "--query", log, invalid}).status, 1) << invalid;
     }
 }
 

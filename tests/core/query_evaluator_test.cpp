@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,8 +27,6 @@ struct Term {
     std::string high;
     std::string name;  // Field: the field's name
     bool prefix = false;
-    bool hasLow = false;
-    bool hasHigh = false;
     std::uint64_t first = 0;
     std::uint64_t last = 0;
 };
@@ -46,9 +45,77 @@ struct Message {
     std::vector<std::string> lines;  // the searched text: summary line and pane lines
     bool hasRow;
     std::map<std::string, std::string> fields;  // by the name a query gives them, trimmed
+    // Milliseconds from the midnight before the log's first day, counted on in log order: a
+    // time more than 12 hours earlier than the one before starts a day. None without a time.
+    std::optional<std::int64_t> at;
 };
 
 // A-Z and the Latin-1 capitals (not the multiplication sign) as small letters.
+constexpr std::int64_t kDay = 86'400'000;
+
+// Milliseconds since midnight of a time "hh:mm:ss[.fff]" that the log writes; none otherwise.
+std::optional<std::int64_t> referenceTimeOfDay(const std::string& time) {
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    int used = 0;
+    if (time.size() < 8 ||
+        std::sscanf(time.c_str(), "%2d:%2d:%2d%n", &hours, &minutes, &seconds, &used) != 3 ||
+        used != 8 || hours > 23 || minutes > 59 || seconds > 59) {
+        return std::nullopt;
+    }
+    std::int64_t milliseconds = ((hours * 60 + minutes) * 60 + seconds) * 1000;
+    if (time.size() > 9 && time[8] == '.') {
+        milliseconds += std::stoi((time.substr(9, 3) + "00").substr(0, 3));
+    }
+    return milliseconds;
+}
+
+// A bound of the test's queries, "[D/]hh[:mm[:ss[.f]]]": its day (-1: none), where its span
+// starts in the day and how long it is.
+struct ReferenceBound {
+    std::int64_t day = -1;
+    std::int64_t start = 0;
+    std::int64_t length = 0;
+};
+
+ReferenceBound referenceBound(std::string text) {
+    ReferenceBound bound;
+    if (const auto slash = text.find('/'); slash != std::string::npos) {
+        bound.day = std::stoi(text.substr(0, slash)) - 1;
+        text = text.substr(slash + 1);
+    }
+    const std::int64_t units[] = {3'600'000, 60'000, 1000};
+    std::size_t at = 0;
+    for (const std::int64_t unit : units) {
+        if (at >= text.size()) {
+            break;
+        }
+        bound.start += std::stoi(text.substr(at, 2)) * unit;
+        bound.length = unit;
+        at += 3;
+    }
+    if (const auto dot = text.find('.'); dot != std::string::npos) {
+        const std::string fraction = text.substr(dot + 1);
+        bound.start += std::stoi((fraction + "00").substr(0, 3));
+        bound.length = fraction.size() == 1 ? 100 : fraction.size() == 2 ? 10 : 1;
+    }
+    return bound;
+}
+
+// Where the bound's span starts: on its day, or on the first day whose span ends at or after
+// notBefore.
+std::int64_t referenceStart(const ReferenceBound& bound, std::int64_t notBefore) {
+    if (bound.day >= 0) {
+        return bound.day * kDay + bound.start;
+    }
+    std::int64_t day = 0;
+    while (day * kDay + bound.start + bound.length - 1 < notBefore) {
+        ++day;
+    }
+    return day * kDay + bound.start;
+}
+
 std::string foldText(std::string_view text) {
     std::string out;
     for (const char c : text) {
@@ -152,7 +219,9 @@ std::vector<std::string> namedFields(const std::string& name) {
     return {name};
 }
 
-bool referenceHolds(const Term& term, const Message& message, bool matchCase) {
+// firstAt: the time of the log's first timed message.
+bool referenceHolds(const Term& term, const Message& message, bool matchCase,
+                    std::int64_t firstAt) {
     auto fieldText = [&](const std::string& name) {
         const auto field = message.fields.find(name);
         return field == message.fields.end() ? std::string() : foldText(field->second);
@@ -160,20 +229,20 @@ bool referenceHolds(const Term& term, const Message& message, bool matchCase) {
     switch (term.kind) {
         case Term::And:
             for (const Term& operand : term.operands) {
-                if (!referenceHolds(operand, message, matchCase)) {
+                if (!referenceHolds(operand, message, matchCase, firstAt)) {
                     return false;
                 }
             }
             return true;
         case Term::Or:
             for (const Term& operand : term.operands) {
-                if (referenceHolds(operand, message, matchCase)) {
+                if (referenceHolds(operand, message, matchCase, firstAt)) {
                     return true;
                 }
             }
             return false;
         case Term::Not:
-            return !referenceHolds(term.operands.front(), message, matchCase);
+            return !referenceHolds(term.operands.front(), message, matchCase, firstAt);
         case Term::Word:
         case Term::Expression:
             for (const std::string& line : message.lines) {
@@ -195,12 +264,19 @@ bool referenceHolds(const Term& term, const Message& message, bool matchCase) {
             }
             return false;
         case Term::Time: {
-            if (!message.hasRow) {
+            if (!message.at) {
                 return false;
             }
-            const std::string time = fieldText("time");
-            return (!term.hasLow || time.substr(0, term.text.size()) >= foldText(term.text)) &&
-                   (!term.hasHigh || time.substr(0, term.high.size()) <= foldText(term.high));
+            std::int64_t from = INT64_MIN;
+            std::int64_t to = INT64_MAX;
+            if (!term.text.empty()) {
+                from = referenceStart(referenceBound(term.text), firstAt);
+            }
+            if (!term.high.empty()) {
+                const ReferenceBound high = referenceBound(term.high);
+                to = referenceStart(high, term.text.empty() ? firstAt : from) + high.length;
+            }
+            return *message.at >= from && *message.at < to;
         }
         case Term::Range:
             return message.number + 1 >= term.first && message.number + 1 <= term.last;
@@ -308,8 +384,8 @@ const std::string kFieldWords[] = {
     "\xC4rger",
     "x",
 };
-const std::string kTimes[] = {"12:03:40.118", "12:04:31.006", "12:05:59.999",
-                              "12:06:00.000", "12:5",         "1"};
+const std::string kTimes[] = {"12:03:40.118", "12:04:31.006", "12:05:59.999", "12:06:00.000",
+                              "23:59:59.500", "00:00:00.250", "12:5",         "1"};
 const std::string kContentLines[] = {
     "LAPD      Q.931 data link (=command)",
     "  Cause   | cause 16",
@@ -344,7 +420,11 @@ const std::string kExpressions[] = {"^ *Digits", "CONN?ECT$", "cause \\d+",
                                     "R.LEASE",   "^$",        "\\(RL\\)"};
 const std::string kFieldNames[] = {"from", "tei", "p2", "m2",    "p3",  "m3",  "p4",
                                    "m4",   "p5",  "m5", "proto", "msg", "time"};
-const std::string kTimeBounds[] = {"12:03", "12:04:31", "12:05:59.9", "12:06", "", "12"};
+// A range of these never ends before it starts.
+const std::string kLowTimeBounds[] = {"12:03", "12:04:31", "12:05:59.9", "12:06",     "",
+                                      "12",    "23:59",    "2/00:00",    "00:00:00.2"};
+const std::string kHighTimeBounds[] = {"12:03", "12:04:31", "12:05:59.9", "12:06",
+                                       "",      "12",       "00:00",      "3/12:05"};
 
 // A summary line of random fields, now and then without a double space.
 std::string randomSummary(std::mt19937& random) {
@@ -393,10 +473,8 @@ Term randomTerm(std::mt19937& random, int depth) {
             term.name = pick(kFieldNames, random);
             if (term.name == "time") {
                 term.kind = Term::Time;
-                term.text = pick(kTimeBounds, random);
-                term.high = pick(kTimeBounds, random);
-                term.hasLow = !term.text.empty();
-                term.hasHigh = !term.high.empty();
+                term.text = pick(kLowTimeBounds, random);
+                term.high = pick(kHighTimeBounds, random);
                 return term;
             }
             term.text = pick(kFieldWords, random);
@@ -436,7 +514,8 @@ Term randomTerm(std::mt19937& random, int depth) {
 std::vector<Message> referenceMessages(const LogIndex& log) {
     std::vector<Message> messages;
     for (std::size_t i = 0; i < log.messageCount(); ++i) {
-        Message message{i, {}, log.msgIndexEntry(MessageNumber(i)).value + 2 < log.lineCount(), {}};
+        Message message{
+            i, {}, log.msgIndexEntry(MessageNumber(i)).value + 2 < log.lineCount(), {}, {}};
         if (message.hasRow) {
             message.lines.push_back(log.summaryLine(MessageNumber(i)));
             message.fields = referenceFields(message.lines.back());
@@ -463,14 +542,29 @@ TEST(QueryEvaluator, AgreesWithAPlainReferenceOverRandomLogsAndQueries) {
     for (int round = 0; round < 40; ++round) {
         const std::string text = randomLog(random);
         const LogIndex log = LogIndex::load(dir.write("log.txt", text));
-        const std::vector<Message> messages = referenceMessages(log);
+        std::vector<Message> messages = referenceMessages(log);
+        std::optional<std::int64_t> firstAt;
+        std::optional<std::int64_t> previous;
+        std::int64_t day = 0;
+        for (Message& message : messages) {
+            const auto ofDay = referenceTimeOfDay(message.fields["time"]);
+            if (!ofDay) {
+                continue;
+            }
+            if (previous && *previous - *ofDay > kDay / 2) {
+                ++day;
+            }
+            previous = ofDay;
+            message.at = day * kDay + *ofDay;
+            firstAt = firstAt.value_or(*ofDay);
+        }
         for (int q = 0; q < 25; ++q) {
             const Term term = randomTerm(random, 3);
             const std::string query = render(term, random);
             const bool matchCase = random() % 2 == 0;
             std::vector<std::uint32_t> expected;
             for (const Message& message : messages) {
-                if (referenceHolds(term, message, matchCase)) {
+                if (referenceHolds(term, message, matchCase, firstAt.value_or(0))) {
                     expected.push_back(static_cast<std::uint32_t>(message.number));
                 }
             }

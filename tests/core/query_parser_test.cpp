@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "log/search/query.h"
@@ -21,8 +22,18 @@ std::string bound(std::uint64_t value) {
     return value == UINT64_MAX ? "max" : std::to_string(value);
 }
 
+// A time bound as "day/start+length" in milliseconds, the day counted from 1.
+std::string describeBound(const std::optional<TimeBound>& bound) {
+    if (!bound) {
+        return "";
+    }
+    return (bound->day ? std::to_string(*bound->day + 1) + "/" : "") +
+           std::to_string(bound->start) + "+" + std::to_string(bound->length);
+}
+
 // The tree as text: (and ...), (or ...), (not ...), "word", /expression/, fields=value,
-// fields[first..last], time[low..high], #first..last, ?predicate; "max" for an open end.
+// fields[first..last], time[low..high] (* on every day), #first..last, ?predicate; "max" for an
+// open end.
 std::string describe(const Query& query, std::size_t i) {
     const QueryNode& node = query.node(i);
     auto operands = [&](const char* op) {
@@ -44,7 +55,8 @@ std::string describe(const Query& query, std::size_t i) {
         case QueryNode::Kind::Field:
             return fieldNames(node) + "=" + node.text + (node.prefix ? "*" : "");
         case QueryNode::Kind::TimeRange:
-            return "time[" + node.text + ".." + node.high + "]";
+            return "time[" + describeBound(node.time.low) + ".." + describeBound(node.time.high) +
+                   (node.time.everyDay ? "]*" : "]");
         case QueryNode::Kind::NumberRange:
             return fieldNames(node) + "[" + bound(node.first) + ".." + bound(node.last) + "]";
         case QueryNode::Kind::MessageRange:
@@ -118,7 +130,8 @@ TEST(QueryParser, TermsTakeTheirKindFromTheirFirstCharacters) {
         {"m3:SETUP,CONNECT", "(or m3=setup m3=connect)"},
         {"m3:\"RELEASE COMPLETE\",SETUP*", "(or m3=release complete m3=setup*)"},
         {"tei:0,64..127", "(or tei[0..0] tei[64..127])"},
-        {"time:12:03,12:05", "(or time=12:03* time=12:05*)"},
+        {"time:12:03,12:05",
+         "(or time[43380000+60000..43380000+60000]* time[43500000+60000..43500000+60000]*)"},
         {"call:3 -call:5..12 call:2..",
          "(and call3..3 (not call5..12) call2..18446744073709551615)"},
         {"m3:\"RELEASE COMPLETE\"", "m3=release complete"},
@@ -126,10 +139,11 @@ TEST(QueryParser, TermsTakeTheirKindFromTheirFirstCharacters) {
         {"proto:Q.931", "p2|p3|p4|p5=q.931"},
         {"from:\xC4X", "from=\xE4x"},
         {"p2:a..b", "p2=a..b"},
-        {"time:12:03", "time=12:03*"},
-        {"time:12:03..12:05", "time[12:03..12:05]"},
-        {"time:..12:05", "time[..12:05]"},
-        {"time:12:03..", "time[12:03..]"},
+        {"time:12:03", "time[43380000+60000..43380000+60000]*"},
+        {"time:2/12:03", "time[2/43380000+60000..2/43380000+60000]"},
+        {"time:12:03..12:05", "time[43380000+60000..43500000+60000]"},
+        {"time:..12:05", "time[..43500000+60000]"},
+        {"time:12:03..", "time[43380000+60000..]"},
     };
     for (const auto& [text, tree] : cases) {
         EXPECT_EQ(describe(text), tree) << text;
@@ -173,6 +187,10 @@ TEST(QueryParser, FaultsAreNamedWithTheirOffset) {
         {"m3:SETUP,", "value expected after ',' at offset 9"},
         {"m3:,x", "value expected after 'm3:' at offset 3"},
         {"a call:x", "number expected at offset 7"},
+        {"x time:25:00", "'25:00' is no time at offset 7"},
+        {"time:abc", "'abc' is no time at offset 5"},
+        {"time:12:00..1:5", "'1:5' is no time at offset 12"},
+        {"time:2/00:01..1/23:00", "the range ends before it starts at offset 14"},
         {"\"abc", "'\"' expected at offset 4"},
         {"from:\"ab", "'\"' expected at offset 8"},
         {"\"a\\\"", "'\"' expected at offset 4"},
