@@ -48,9 +48,9 @@ struct QueryNode {
     std::string text;  // Text: the pattern; Field: the value
     TimeRange time;
     bool regularExpression = false;
-    TimeRange,        // the message's time lies within the range `time`
-        NumberRange,  // one of fields, trimmed, is a decimal number within [first, last]
-        std::uint64_t first = 0;
+    bool prefix = false;       // Field: value is a prefix
+    std::uint16_t fields = 0;  // Field, NumberRange: a bit for each RowField compared
+    std::uint64_t first = 0;
     std::uint64_t last = 0;
     std::size_t predicate = 0;
 };
