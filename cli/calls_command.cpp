@@ -4,7 +4,6 @@
 #include "common/latin1_utf8.h"
 #include "log/calls/call_fields.h"
 #include "log/calls/load_calls.h"
-#include "log/export/row_export.h"
 #include "log/index/log_index.h"
 #include "log/index/log_read_check.h"
 
