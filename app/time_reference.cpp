@@ -12,7 +12,7 @@
 namespace {
 
 QString seconds(std::int64_t milliseconds) {
-    return QString::fromStdString(veltrace::formatSeconds(milliseconds));
+    return QString::fromStdString(veltrace::formatDelta(milliseconds));
 }
 
 }  // namespace

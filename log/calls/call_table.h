@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "log/calls/call_rules.h"
-#include "log/calls/log_time_line.h"
 #include "log/calls/message_call_facts.h"
 #include "log/index/log_index.h"
+#include "log/row/time_line.h"
 
 namespace veltrace {
 
@@ -170,7 +170,7 @@ private:
 
     std::vector<Call> calls_;
     std::unordered_map<std::uint64_t, std::uint32_t> open_;  // call reference -> open call
-    LogTimeLine timeLine_;
+    TimeLine timeLine_;
     TextList values_;
     // The causes met, each a number and a text, numbered from 1 (0 is none).
     std::vector<std::pair<std::string, std::string>> causes_{1};
@@ -185,7 +185,7 @@ private:
     bool journaling_ = false;
     std::vector<std::function<void()>> undo_;
     std::size_t callsBefore_ = 0;
-    LogTimeLine timeLineBefore_;
+    TimeLine timeLineBefore_;
 };
 
 }  // namespace veltrace

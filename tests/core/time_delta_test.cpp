@@ -48,8 +48,9 @@ TEST(TimeDelta, FormatsSecondsToTheMillisecondWithDaysOver24Hours) {
         {-2 * 86'400'000 - 3'600'000, "-2d 3600.000"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(formatSeconds(c.milliseconds), c.text) << c.milliseconds;
+        EXPECT_EQ(formatDelta(c.milliseconds), c.text) << c.milliseconds;
     }
+    EXPECT_EQ(formatSeconds(86'400'039), "86400.039");
 }
 
 }  // namespace
