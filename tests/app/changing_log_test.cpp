@@ -298,13 +298,17 @@ void ChangingLogTest::hideLayer2RacingAChange() {
         child<QAction>(f.form, "showFlow")->trigger();
         QTRY_VERIFY(flow->chartRows() != nullptr &&
                     flow->chartRows()->rowCount() == ChangingLogFixture::kMessages);
-        // Changed before the viewer has looked, then the chart reads every row.
-        f.change(kind);
+        // The change comes while the chart reads every row.
+        WhenProgressShows during([&] {
+            f.change(kind);
+            f.lookForChange();
+        });
         child<QAction>(flow, "mnuHideLayer2")->trigger();
+        QTRY_VERIFY2(during.ran(), qPrintable(name));
         f.waitForTheChangedLog(kind);
         QTRY_COMPARE_WITH_TIMEOUT(flow->chartRows() == nullptr ? 0 : flow->chartRows()->rowCount(),
                                   layer3Count(ChangingLogFixture::messagesAfter(kind)), 10000);
-        QVERIFY2(f.boxesShown().isEmpty(), qPrintable(name));
+        QCOMPARE(f.boxesShown(), QStringList());
     }
 }
 
