@@ -19,3 +19,14 @@ void ColourRulesController::edit() {
         emit rulesChanged();
     }
 }
+
+void ColourRulesController::setMarked(veltrace::QueryEvaluator::Predicate marked) {
+    colouring_.setMarked(std::move(marked));
+    emit rulesChanged();
+}
+
+void ColourRulesController::marksChanged() {
+    if (colouring_.marksChanged()) {
+        emit rulesChanged();
+    }
+}

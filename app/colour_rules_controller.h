@@ -18,8 +18,14 @@ public:
 
     // Shows the rules in their dialog; OK applies and remembers them.
     void edit();
+    // What decides the rules' term `marked`.
+    void setMarked(veltrace::QueryEvaluator::Predicate marked);
+    // The marks changed, and with them the colours of rules on `marked`.
+    void marksChanged();
 
 signals:
+    // The colours of the messages may be others now: the rules or the marks they ask for
+    // changed.
     void rulesChanged();
 
 private:

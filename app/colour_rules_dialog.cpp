@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "app/query_check.h"
 #include "gui/latin1.h"
 
 namespace {
@@ -16,9 +17,6 @@ namespace {
 // What an item keeps besides its text: the rule's colour and what is wrong with its query.
 constexpr int kColourRole = Qt::UserRole;
 constexpr int kFaultRole = Qt::UserRole + 1;
-
-const QColor kInvalidGround(0xff, 0xc8, 0xc8);
-const QColor kValidGround(0xd4, 0xf5, 0xd0);
 
 QIcon swatch(const QColor& colour) {
     QPixmap picture(16, 16);
@@ -136,7 +134,7 @@ void ColourRulesDialog::showRule(QListWidgetItem* item, const veltrace::ColourRu
 
 void ColourRulesDialog::showFault(QListWidgetItem* item, const QString& fault) {
     item->setData(kFaultRole, fault);
-    item->setBackground(fault.isEmpty() ? QBrush() : QBrush(kInvalidGround));
+    item->setBackground(fault.isEmpty() ? QBrush() : QBrush(kInvalidQueryGround));
     item->setToolTip(fault);
     updateButtons();
 }
@@ -215,7 +213,7 @@ void ColourRulesDialog::updateButtons() {
     QPalette colours = palette();
     if (item != nullptr) {
         const QString fault = item->data(kFaultRole).toString();
-        colours.setColor(QPalette::Base, fault.isEmpty() ? kValidGround : kInvalidGround);
+        colours.setColor(QPalette::Base, fault.isEmpty() ? kValidQueryGround : kInvalidQueryGround);
         query_->setToolTip(fault);
     }
     query_->setPalette(colours);

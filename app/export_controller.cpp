@@ -1,16 +1,19 @@
 #include "app/export_controller.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <numeric>
 #include <string>
 
 #include "app/load_progress.h"
 #include "app/log_work.h"
 #include "app/message_selection.h"
+#include "app/still_file.h"
 #include "gui/error_report.h"
 #include "gui/latin1.h"
 #include "gui/message_filter.h"
@@ -40,12 +43,20 @@ QString suffixOf(const QString& filter) {
     return dot < 0 ? QString() : filter.mid(dot + 2).chopped(1);
 }
 
+const QString kChangedWhileWritten = "The log changed on disk while it was written; ";
+
+QString countOf(std::size_t count, const QString& items) {
+    return QString("%1 %2").arg(count).arg(count == 1 ? items.chopped(1) : items);
+}
+
 }  // namespace
 
-ExportController::ExportController(QWidget* window, LogWork& work, MessageSelection& selection)
+ExportController::ExportController(QWidget* window, LogWork& work, MessageSelection& selection,
+                                   QStatusBar* statusBar)
     : window_(window),
       work_(work),
       selection_(selection),
+      statusBar_(statusBar),
       saveDialog_(makeSaveDialog(window, "SaveDialog1", "Save as",
                                  {"K1205 logs (*.log)", "All files (*)"})),
       exportDialog_(
@@ -63,11 +74,16 @@ void ExportController::saveAs() {
     if (path.isEmpty()) {
         return;
     }
-    writeShown(path, QString("Saving %1 ...").arg(QFileInfo(path).fileName()),
-               [](const veltrace::LogIndex& log, std::span<const std::uint32_t> messages,
-                  const veltrace::ByteSink& sink, const veltrace::SearchProgress& progress) {
-                   veltrace::writeLogSubset(log, messages, sink, progress);
-               });
+    writeShown({.path = path,
+                .progressLabel = QString("Saving %1 ...").arg(QFileInfo(path).fileName()),
+                .write =
+                    [](const veltrace::LogIndex& log, std::span<const std::uint32_t> messages,
+                       const veltrace::ByteSink& sink, const veltrace::SearchProgress& progress) {
+                        veltrace::writeLogSubset(log, messages, sink, progress);
+                    },
+                .items = "messages",
+                .done = "saved"},
+               false);
 }
 
 void ExportController::exportRows() {
@@ -76,8 +92,13 @@ void ExportController::exportRows() {
         return;
     }
     const bool csv = exportDialog_->selectedNameFilter() == kCsvFilter;
-    writeShown(path, QString("Exporting the rows to %1 ...").arg(QFileInfo(path).fileName()),
-               csv ? Writer(veltrace::writeRowsCsv) : Writer(veltrace::writeFixedRows));
+    writeShown(
+        {.path = path,
+         .progressLabel = QString("Exporting the rows to %1 ...").arg(QFileInfo(path).fileName()),
+         .write = csv ? Writer(veltrace::writeRowsCsv) : Writer(veltrace::writeFixedRows),
+         .items = "rows",
+         .done = "exported"},
+        false);
 }
 
 QString ExportController::chooseFile(QFileDialog* dialog) {
@@ -91,22 +112,75 @@ QString ExportController::chooseFile(QFileDialog* dialog) {
     return path;
 }
 
-void ExportController::writeShown(const QString& path, const QString& label, const Writer& write) {
+void ExportController::writeShown(const ShownWrite& write, bool afterChange) {
+    const QString nothingDone =
+        kChangedWhileWritten + QString("nothing was %1 to %2").arg(write.done, targetName(write));
     work_.runLogWork(
         [&] {
-            const std::vector<std::uint32_t> messages = shownMessages();
-            LoadProgress progress(window_, label, work_.progressDelay());
-            const veltrace::SearchProgress report = progress.reporter();
-            try {
-                veltrace::writeExportFile(veltrace::toFilePath(path), work_.log(),
-                                          [&](const veltrace::ByteSink& sink) {
-                                              write(work_.log(), messages, sink, report);
-                                          });
-            } catch (const veltrace::SearchCancelled&) {
-                // Nothing was put in place of the file.
+            if (afterChange) {
+                LoadProgress waiting(window_, "Waiting for the log to stop changing ...",
+                                     work_.progressDelay());
+                if (!waitUntilFileIsStill(work_.log().path(), waiting)) {
+                    statusBar_->showMessage(nothingDone);
+                    return;
+                }
+                // The log may have been read again while another program was still writing it.
+                const veltrace::LogIndex::FileChange change = work_.log().fileChange();
+                if (change == veltrace::LogIndex::FileChange::Grown ||
+                    change == veltrace::LogIndex::FileChange::Rewritten) {
+                    throw veltrace::FileChanged("The log was read while it was being written");
+                }
             }
+            const std::vector<std::uint32_t> messages = shownMessages();
+            LoadProgress progress(window_, write.progressLabel, work_.progressDelay());
+            try {
+                writeAndKeep(write, messages, progress.reporter());
+            } catch (const veltrace::SearchCancelled&) {
+                return;  // the target is as it was
+            } catch (const veltrace::FileChanged&) {
+                statusBar_->showMessage(nothingDone);
+                throw;
+            }
+            const QString version =
+                afterChange ? QString(" of the log as last changed at %1")
+                                  .arg(QFileInfo(veltrace::fromFilePath(work_.log().path()))
+                                           .lastModified()
+                                           .toString("HH:mm:ss"))
+                            : QString();
+            statusBar_->showMessage((afterChange ? kChangedWhileWritten : QString()) +
+                                    countOf(messages.size(), write.items) + version + ' ' +
+                                    write.done + " to " + targetName(write));
         },
-        [this, path, label, write] { writeShown(path, label, write); });
+        [this, write] {
+            // Once the window has told that the log was read again, so that what this write
+            // tells is what stays in the status bar.
+            QMetaObject::invokeMethod(
+                window_,
+                [this, write] {
+                    veltrace::runGuarded(window_, [this, &write] { writeShown(write, true); });
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void ExportController::writeAndKeep(const ShownWrite& write,
+                                    const std::vector<std::uint32_t>& messages,
+                                    const veltrace::SearchProgress& progress) {
+    const veltrace::LogIndex& log = work_.log();
+    if (write.path.isEmpty()) {
+        std::string bytes;
+        write.write(
+            log, messages, [&bytes](std::string_view some) { bytes += some; }, progress);
+        QGuiApplication::clipboard()->setText(veltrace::fromLatin1(bytes));
+        return;
+    }
+    veltrace::writeExportFile(
+        veltrace::toFilePath(write.path), log,
+        [&](const veltrace::ByteSink& sink) { write.write(log, messages, sink, progress); });
+}
+
+QString ExportController::targetName(const ShownWrite& write) {
+    return write.path.isEmpty() ? QString("the clipboard") : QFileInfo(write.path).fileName();
 }
 
 void ExportController::copyMessage() {
@@ -138,21 +212,12 @@ void ExportController::copyShownRows() {
             return;
         }
     }
-    work_.runLogWork(
-        [&] {
-            const std::vector<std::uint32_t> messages = shownMessages();
-            LoadProgress progress(window_, "Copying the rows ...", work_.progressDelay());
-            std::string rows;
-            try {
-                veltrace::writeFixedRows(
-                    work_.log(), messages, [&rows](std::string_view bytes) { rows += bytes; },
-                    progress.reporter());
-            } catch (const veltrace::SearchCancelled&) {
-                return;
-            }
-            QGuiApplication::clipboard()->setText(veltrace::fromLatin1(rows));
-        },
-        [this] { copyShownRows(); });
+    writeShown({.path = {},
+                .progressLabel = "Copying the rows ...",
+                .write = veltrace::writeFixedRows,
+                .items = "rows",
+                .done = "copied"},
+               false);
 }
 
 std::vector<std::uint32_t> ExportController::shownMessages() const {

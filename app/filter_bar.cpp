@@ -35,6 +35,7 @@ FilterBar::FilterBar(QWidget* parent)
       plainText_(new QRadioButton("Plain text", this)),
       regularExpression_(new QRadioButton("Regular expression", this)),
       query_(new QRadioButton("Query", this)),
+      check_(text_),
       history_(kHistoryKey),
       historyMenu_(new QMenu(this)) {
     setObjectName("FilterBar");
@@ -164,19 +165,15 @@ void FilterBar::optionChanged() {
     }
 }
 
+void FilterBar::setQueryTermNames(std::vector<std::string_view> names) {
+    termNames_ = std::move(names);
+    checkQuery();
+    showState();
+}
+
 void FilterBar::checkQuery() {
-    QString error;
-    if (query_->isChecked() && !text_->text().isEmpty()) {
-        try {
-            veltrace::parseQuery(veltrace::searchTextToLatin1(text_->text()));
-        } catch (const veltrace::Error& fault) {
-            error = QString::fromStdString(fault.what());
-        }
-    }
-    const bool turnedInvalid = !error.isEmpty() && error != queryError_;
-    queryError_ = error;
-    if (turnedInvalid) {
-        emit queryInvalid(queryError_);
+    if (check_.update(query_->isChecked(), termNames_)) {
+        emit queryChecked(check_.error());
     }
 }
 
@@ -187,21 +184,24 @@ void FilterBar::showState() {
     font.setItalic(unapplied_);
     text_->setFont(font);
     QPalette colours = palette();
-    if (!queryError_.isEmpty()) {
-        colours.setColor(QPalette::Base, QColor(0xff, 0xc8, 0xc8));
+    if (!queryError().isEmpty()) {
+        colours.setColor(QPalette::Base, kInvalidQueryGround);
     } else if (query_->isChecked() && !text_->text().isEmpty()) {
-        colours.setColor(QPalette::Base, QColor(0xd4, 0xf5, 0xd0));
+        colours.setColor(QPalette::Base, kValidQueryGround);
     } else if (unapplied_) {
         colours.setColor(QPalette::Base, QColor(0xff, 0xf4, 0xc8));
     }
     text_->setPalette(colours);
-    text_->setToolTip(!queryError_.isEmpty() ? queryError_
+    text_->setToolTip(!queryError().isEmpty() ? queryError()
                       : unapplied_ ? "Not applied yet: Enter filters the list with this text"
                                    : QString());
 }
 
 void FilterBar::open() {
     show();
+    if (!queryError().isEmpty()) {
+        emit queryChecked(queryError());
+    }
     text_->setFocus();
     text_->selectAll();
 }
@@ -209,12 +209,12 @@ void FilterBar::open() {
 void FilterBar::addQueryTerm(const QString& term) {
     QString text = term;
     // A cleared filter leaves its text in the hidden bar; it is no longer part of the filter.
-    if (!isHidden() && query_->isChecked() && queryError_.isEmpty() &&
+    if (!isHidden() && query_->isChecked() && queryError().isEmpty() &&
         !text_->text().trimmed().isEmpty()) {
         const QString shown = text_->text().trimmed();
         // The term narrows the whole query, not the last operand of an OR.
         const bool alternatives =
-            veltrace::parseQuery(veltrace::searchTextToLatin1(shown)).rootNode().kind ==
+            veltrace::parseQuery(veltrace::searchTextToLatin1(shown), termNames_).rootNode().kind ==
             veltrace::QueryNode::Kind::Or;
         text = (alternatives ? '(' + shown + ')' : shown) + ' ' + term;
     }

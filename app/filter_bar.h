@@ -2,8 +2,12 @@
 
 #include <QWidget>
 
+#include <string_view>
+#include <vector>
+
 #include "app/list_filter.h"
 #include "app/pattern_history.h"
+#include "app/query_check.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -26,7 +30,11 @@ public:
     void setApplied(const FilterPattern& pattern);
     bool showsUnappliedText() const { return unapplied_; }
     // The fault of the query the bar shows, empty while it is valid or no query.
-    const QString& queryError() const { return queryError_; }
+    const QString& queryError() const { return check_.error(); }
+    // Where the text is marked as faulty from, or -1.
+    int queryErrorMarkedFrom() const { return check_.markedFrom(); }
+    // The window's own query terms (such as "marked"), which a valid query may hold.
+    void setQueryTermNames(std::vector<std::string_view> names);
     // Shows the bar with the keyboard focus in its text field.
     void open();
     // Narrows the filter by a query term and applies it: the term is added to a valid query the
@@ -39,8 +47,9 @@ signals:
     // Enter in the bar, or a changed option while there is a text: the bar asks to be applied.
     void applied();
     void cleared();
-    // The query typed turned invalid; the text names the fault and where it is.
-    void queryInvalid(const QString& error);
+    // The query shown turned invalid, or another fault, or valid again (an empty error): the
+    // text names the fault and where it is.
+    void queryChecked(const QString& error);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -64,7 +73,8 @@ private:
     QRadioButton* query_;
     FilterPattern applied_;
     bool unapplied_ = false;
-    QString queryError_;
+    QueryCheck check_;
+    std::vector<std::string_view> termNames_;
     PatternHistory history_;
     QMenu* historyMenu_;
 };

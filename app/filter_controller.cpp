@@ -28,8 +28,23 @@ FilterController::FilterController(QWidget* window, FilterBar* bar, QStatusBar* 
             [this] { veltrace::runGuarded(window_, [this] { apply(); }); });
     connect(bar_, &FilterBar::cleared, this,
             [this] { veltrace::runGuarded(window_, [this] { clear(); }); });
-    connect(bar_, &FilterBar::queryInvalid, this,
-            [this](const QString& error) { statusBar_->showMessage(error); });
+    connect(bar_, &FilterBar::queryChecked, this, &FilterController::showQueryError);
+}
+
+void FilterController::setQueryTerms(std::function<QueryTerms()> terms) {
+    queryTerms_ = std::move(terms);
+    bar_->setQueryTermNames(queryTerms_().names);
+}
+
+void FilterController::showQueryError(const QString& error) {
+    // Only the fault shown last is taken back: the status bar may tell of something else now.
+    if (!shownError_.isEmpty() && statusBar_->currentMessage() == shownError_) {
+        statusBar_->clearMessage();
+    }
+    shownError_ = error;
+    if (!error.isEmpty()) {
+        statusBar_->showMessage(error);
+    }
 }
 
 void FilterController::apply() {
@@ -43,9 +58,10 @@ void FilterController::apply() {
         filter = std::make_unique<ListFilter>(pattern, queryTerms_());
     } catch (const veltrace::InvalidQuery& error) {
         // The bar shows the fault; nothing is filtered until it is mended.
-        statusBar_->showMessage(QString::fromStdString(error.what()));
+        showQueryError(QString::fromStdString(error.what()));
         return;
     }
+    showQueryError({});
     std::optional<std::vector<std::uint32_t>> kept;
     if (!work_.runLogWork([&] { kept = filteredMessages(*filter); }, {})) {
         // The log is read again and this filter applied to it then.
@@ -104,6 +120,7 @@ std::optional<std::vector<std::uint32_t>> FilterController::filteredMessages(Lis
 }
 
 void FilterController::clear() {
+    showQueryError({});
     bar_->hide();
     listFilter_.reset();
     bar_->setApplied({});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,7 +41,7 @@ public:
     // Shows every message again and hides the bar.
     void clear();
     // The window's own query terms (such as "marked"), asked for whenever a filter is made.
-    void setQueryTerms(std::function<QueryTerms()> terms) { queryTerms_ = std::move(terms); }
+    void setQueryTerms(std::function<QueryTerms()> terms);
     // What the window's query terms hold changed: a filter set that uses them is applied again.
     void queryTermsChanged();
 
@@ -53,6 +54,9 @@ public:
     void logReplaced() { listFilter_.reset(); }
 
 private:
+    // Tells the fault of the bar's query in the status bar, or, for none, takes back the one
+    // told before.
+    void showQueryError(const QString& error);
     // The messages the filter keeps, found with a progress window; nothing when cancelled.
     std::optional<std::vector<std::uint32_t>> filteredMessages(ListFilter& filter);
     // Shows only the messages kept, keeping the shown message when it is among them, else
@@ -69,4 +73,5 @@ private:
     MessageSelection& selection_;
     std::function<QueryTerms()> queryTerms_ = [] { return QueryTerms{}; };
     std::unique_ptr<ListFilter> listFilter_;
+    QString shownError_;
 };

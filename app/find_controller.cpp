@@ -36,6 +36,57 @@ FindController::FindController(QWidget* window, TFindDialog* dialog,
     connect(dialog_, &TFindDialog::findNext, this, [this] {
         veltrace::runGuarded(dialog_, [this] { findNext(dialog_->searchesDown(), dialog_); });
     });
+    countSweep_ = new LogSweep([this] { return &work_.log(); },
+                               [this](const veltrace::LogIndex& log,
+                                      const std::function<bool()>& goOn) -> std::optional<bool> {
+                                   if (!count_) {
+                                       return std::nullopt;
+                                   }
+                                   return count_->step(log, goOn);
+                               },
+                               [this] { return count_ ? count_->searchedEnd().value : 0; }, this);
+    connect(countSweep_, &LogSweep::progressed, this, [this] {
+        if (matchesCounted_) {
+            matchesCounted_();
+        }
+    });
+    connect(
+        countSweep_, &LogSweep::logUnreadable, this,
+        [this] { veltrace::runGuarded(window_, [this] { work_.readFailed(); }); },
+        Qt::QueuedConnection);
+}
+
+const std::vector<std::uint32_t>& FindController::matches() const {
+    static const std::vector<std::uint32_t> none;
+    return count_ ? count_->matches() : none;
+}
+
+bool FindController::matchesCounted() const {
+    return count_ && count_->searchedEnd().value >= work_.log().messageCount();
+}
+
+void FindController::countMatches(veltrace::MatchCount::BlockSearch search) {
+    count_ = std::make_unique<veltrace::MatchCount>(std::move(search));
+    if (matchesCounted_) {
+        matchesCounted_();
+    }
+    countSweep_->wake();
+}
+
+void FindController::logRead() {
+    if (count_) {
+        count_->searchAgainFrom(veltrace::MessageNumber(0));
+        countSweep_->wake();
+    }
+}
+
+void FindController::logGrew() {
+    if (count_) {
+        // The last message counted may have gained lines.
+        const std::size_t end = count_->searchedEnd().value;
+        count_->searchAgainFrom(veltrace::MessageNumber(end == 0 ? 0 : end - 1));
+        countSweep_->wake();
+    }
 }
 
 void FindController::open() {
@@ -87,6 +138,7 @@ void FindController::showNextHit(bool down, QWidget* owner) {
         state.pattern = pattern;
         state.message.reset();
         state.found.clear();
+        countMatches(veltrace::textBlockSearch(std::make_shared<veltrace::TextMatcher>(pattern)));
     }
     const auto current = startMessage();
     if (!current) {
@@ -196,6 +248,11 @@ void FindController::showFoundMessage(veltrace::MessageNumber message,
     }
 }
 
+void FindController::setQueryTerms(std::function<QueryTerms()> terms) {
+    queryTerms_ = std::move(terms);
+    dialog_->setQueryTermNames(queryTerms_().names);
+}
+
 void FindController::showNextQueryMatch(const veltrace::SearchPattern& pattern, bool down,
                                         QWidget* owner) {
     FindState& state = state_;
@@ -212,6 +269,8 @@ void FindController::showNextQueryMatch(const veltrace::SearchPattern& pattern, 
         state.isQuery = true;
         state.message.reset();
         state.found.clear();
+        countMatches(veltrace::queryBlockSearch(std::make_shared<veltrace::QueryEvaluator>(
+            query, pattern.matchCase, queryTerms_().predicates)));
     }
     const auto current = startMessage();
     if (!current) {

@@ -4,12 +4,15 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/find_state.h"
+#include "app/log_sweep.h"
 #include "app/query_terms.h"
 #include "log/index/positions.h"
+#include "log/search/match_count.h"
 
 class LogWork;
 class MessageSelection;
@@ -37,10 +40,22 @@ public:
     const std::vector<std::size_t>& found() const { return state_.found; }
     void onFoundChanged(std::function<void()> changed) { foundChanged_ = std::move(changed); }
 
+    // Every message of the log that the last search's text or query matches, ascending, as far
+    // as the count has come; it runs in the background from the first search of a text on.
+    // counted runs as it goes on.
+    const std::vector<std::uint32_t>& matches() const;
+    // Whether the count has come to the log's end.
+    bool matchesCounted() const;
+    void onMatchesCounted(std::function<void()> counted) { matchesCounted_ = std::move(counted); }
+
     // Another log was opened: the search starts anew in it.
     void logReplaced();
+    // The log was read anew, another or the same one reloaded: the matches are counted again.
+    void logRead();
+    // The log grew: the count goes on over what came.
+    void logGrew();
     // The window's own query terms (such as "marked"), asked for whenever a query is made.
-    void setQueryTerms(std::function<QueryTerms()> terms) { queryTerms_ = std::move(terms); }
+    void setQueryTerms(std::function<QueryTerms()> terms);
 
 private:
     // The message a search goes on from: the selected one, else the one the panes show.
@@ -53,6 +68,8 @@ private:
     void showFoundMessage(veltrace::MessageNumber message,
                           const std::optional<veltrace::MessageHit>& target, bool wrapped,
                           bool down);
+    // Counts the matches of a new search, with a search of its own.
+    void countMatches(veltrace::MatchCount::BlockSearch search);
 
     QWidget* window_;
     TFindDialog* dialog_;
@@ -62,5 +79,8 @@ private:
     MessageSelection& selection_;
     FindState state_;
     std::function<void()> foundChanged_;
+    std::unique_ptr<veltrace::MatchCount> count_;
+    LogSweep* countSweep_;
+    std::function<void()> matchesCounted_;
     std::function<QueryTerms()> queryTerms_ = [] { return QueryTerms{}; };
 };

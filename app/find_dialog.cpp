@@ -10,10 +10,20 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "gui/latin1.h"
+
+namespace {
+
+constexpr const char* kModeKey = "Find/Mode";
+constexpr const char* kPlainMode = "plain";
+constexpr const char* kExpressionMode = "regex";
+constexpr const char* kQueryMode = "query";
+
+}  // namespace
 
 TFindDialog::TFindDialog(QWidget* parent)
     : QDialog(parent),
@@ -24,7 +34,8 @@ TFindDialog::TFindDialog(QWidget* parent)
       up_(new QRadioButton("&Up")),
       down_(new QRadioButton("&Down")),
       history_("Find/History"),
-      historyMenu_(new QMenu(this)) {
+      historyMenu_(new QMenu(this)),
+      check_(findText_) {
     setObjectName("FindDialog1");
     setWindowTitle("Find");
     setModal(false);
@@ -34,6 +45,12 @@ TFindDialog::TFindDialog(QWidget* parent)
     query_->setObjectName("Query");
     // A query has its own regular expressions, between slashes.
     connect(query_, &QCheckBox::toggled, regularExpression_, &QCheckBox::setDisabled);
+    const QString mode = QSettings().value(kModeKey, kPlainMode).toString();
+    query_->setChecked(mode == kQueryMode);
+    regularExpression_->setChecked(mode == kExpressionMode);
+    connect(query_, &QCheckBox::toggled, this, &TFindDialog::modeChanged);
+    connect(regularExpression_, &QCheckBox::toggled, this, &TFindDialog::modeChanged);
+    connect(findText_, &QLineEdit::textChanged, this, &TFindDialog::checkQuery);
     up_->setObjectName("DirectionUp");
     down_->setObjectName("DirectionDown");
     down_->setChecked(true);
@@ -83,25 +100,49 @@ veltrace::SearchPattern TFindDialog::pattern() const {
             regularExpression_->isChecked()};
 }
 
+QString TFindDialog::modeName() const {
+    return query() ? kQueryMode : regularExpression_->isChecked() ? kExpressionMode : kPlainMode;
+}
+
+void TFindDialog::modeChanged() {
+    QSettings().setValue(kModeKey, modeName());
+    checkQuery();
+}
+
+void TFindDialog::setQueryTermNames(std::vector<std::string_view> names) {
+    termNames_ = std::move(names);
+    checkQuery();
+}
+
+void TFindDialog::checkQuery() {
+    check_.update(query(), termNames_);
+    QPalette colours = palette();
+    if (!check_.error().isEmpty()) {
+        colours.setColor(QPalette::Base, kInvalidQueryGround);
+    } else if (query() && !findText_->text().isEmpty()) {
+        colours.setColor(QPalette::Base, kValidQueryGround);
+    }
+    findText_->setPalette(colours);
+    findText_->setToolTip(check_.error());
+}
+
 void TFindDialog::remember() {
     if (!findText_->text().isEmpty()) {
-        history_.add({findText_->text(), query()                           ? "query"
-                                         : regularExpression_->isChecked() ? "regex"
-                                                                           : "plain"});
+        history_.add({findText_->text(), modeName()});
     }
 }
 
 void TFindDialog::listHistory() {
     historyMenu_->clear();
     for (const PastPattern& past : history_.entries()) {
-        const QString mode = past.mode == "query"   ? "Query"
-                             : past.mode == "regex" ? "Regular expression"
-                                                    : "Plain text";
+        const QString mode = past.mode == kQueryMode        ? "Query"
+                             : past.mode == kExpressionMode ? "Regular expression"
+                                                            : "Plain text";
         QAction* action = historyMenu_->addAction(QString("%1\t%2").arg(past.text, mode));
         connect(action, &QAction::triggered, this, [this, past] {
             findText_->setText(past.text);
-            query_->setChecked(past.mode == "query");
-            regularExpression_->setChecked(past.mode == "regex");
+            query_->setChecked(past.mode == kQueryMode);
+            regularExpression_->setChecked(past.mode == kExpressionMode);
             focusText();
         });
     }

@@ -2,7 +2,11 @@
 
 #include <QDialog>
 
+#include <string_view>
+#include <vector>
+
 #include "app/pattern_history.h"
+#include "app/query_check.h"
 #include "log/search/text_matcher.h"
 
 class QCheckBox;
@@ -11,7 +15,8 @@ class QMenu;
 class QRadioButton;
 
 // The small modeless find dialog: a text, a case option, a regular expression or query option
-// and a direction, preset to down. The texts looked for last are offered again, across runs.
+// and a direction, preset to down. The texts looked for last are offered again, and the option
+// chosen last is kept, across runs. A query is checked as it is typed, as the filter bar does.
 class TFindDialog : public QDialog {
     Q_OBJECT
 public:
@@ -26,6 +31,11 @@ public:
     void setQuery(const QString& query);
     // Puts the keyboard focus in the text field with its text selected.
     void focusText();
+    // The window's own query terms (such as "marked"), which a valid query may hold.
+    void setQueryTermNames(std::vector<std::string_view> names);
+    // The fault of the query shown, empty while it is valid or no query.
+    const QString& queryError() const { return check_.error(); }
+    int queryErrorMarkedFrom() const { return check_.markedFrom(); }
 
 signals:
     void findNext();
@@ -33,6 +43,9 @@ signals:
 private:
     void remember();
     void listHistory();
+    QString modeName() const;
+    void modeChanged();
+    void checkQuery();
 
     QLineEdit* findText_;
     QCheckBox* matchCase_;
@@ -42,4 +55,6 @@ private:
     QRadioButton* down_;
     PatternHistory history_;
     QMenu* historyMenu_;
+    QueryCheck check_;
+    std::vector<std::string_view> termNames_;
 };

@@ -3,6 +3,7 @@
 #include <QItemSelectionModel>
 
 #include "app/filtered_flow_rows.h"
+#include "app/load_progress.h"
 #include "app/log_work.h"
 #include "app/message_selection.h"
 #include "flow/form_flow.h"
@@ -18,6 +19,23 @@ FlowLink::FlowLink(QWidget* window, TFormFlow* flow, LogWork& work, MessageSelec
             work_.runLogWork([this, message] { chooseFromChart(veltrace::MessageNumber(message)); },
                              {});
         });
+    });
+    flow_->setLayer3Reader([this](const veltrace::FlowRowSource& rows) {
+        using Outcome = TFormFlow::Layer3Read::Outcome;
+        TFormFlow::Layer3Read read;
+        const bool ran = work_.runLogWork(
+            [&] {
+                LoadProgress progress(flow_, "Reading the layer 3 messages ...",
+                                      work_.progressDelay());
+                auto messages = veltrace::layer3Messages(work_.log(), rows, progress.reporter());
+                read.outcome = messages ? Outcome::Read : Outcome::Cancelled;
+                read.messages = std::move(messages).value_or(std::vector<std::size_t>{});
+            },
+            {});
+        if (!ran) {
+            read.outcome = Outcome::LogChanged;
+        }
+        return read;
     });
     // The chart could not read the log: the file is looked at as a failed read of the list's.
     connect(

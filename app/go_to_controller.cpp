@@ -44,23 +44,25 @@ void GoToController::ask() {
                 {});
             return;
         case veltrace::GoToTarget::Kind::Time:
-            goToTime(target.time);
+            goToTime(target);
             return;
         case veltrace::GoToTarget::Kind::Invalid:
             showInformation(
                 window_, "GoToInvalid",
-                "Enter a time such as 12:03:40.118, or its first part such as 12:03, or a "
-                "message number such as #15.");
+                "Enter a time such as 12:03:40.118, or its first part such as 12:03, with its "
+                "day such as 2/00:01 when the log passes midnight, or a message number such as "
+                "#15.");
             return;
     }
 }
 
-void GoToController::goToTime(const std::string& time) {
+void GoToController::goToTime(const veltrace::GoToTarget& target) {
+    const std::string& time = target.time;
     work_.runLogWork(
         [&] {
             std::optional<veltrace::MessageNumber> found;
             std::optional<veltrace::MessageNumber> firstShown;
-            veltrace::TimeSeek seek(time);
+            veltrace::TimeSeek seek(target.bound);
             bool cancelled = false;
             {
                 LoadProgress progress(window_,
@@ -105,5 +107,5 @@ void GoToController::goToTime(const std::string& time) {
             work_.stopFollowing();
             selection_.chooseMessage(*found, MessageSelection::Chooser::User);
         },
-        [this, time] { goToTime(time); });
+        [this, target] { goToTime(target); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "log/index/go_to.h"
 
 class LogWork;
 class MessageSelection;
@@ -19,7 +19,7 @@ public:
 private:
     // The first shown message at or after the time (or the first shown one, when the time lies
     // before the log), found with a progress window.
-    void goToTime(const std::string& time);
+    void goToTime(const veltrace::GoToTarget& target);
 
     QWidget* window_;
     LogWork& work_;

@@ -140,6 +140,8 @@ private:
     void createFindTools();
     void logReplaced();
     void updateMessagePosition();
+    // The place of the shown message among the matches Find counted, in the status bar.
+    void updateFindMatchPlace();
     void mnuToolBarVisibleClick();
     void ListBox1Click();
 
@@ -215,6 +217,8 @@ private:
     TFormStatistics* FormStatistics = nullptr;
     TFormCalls* FormCalls = nullptr;
     OverviewStrip* overview_ = nullptr;
+    // The rows of the list that show a match of Find, ascending, as the strip draws them.
+    std::vector<std::size_t> findMatchRows_;
     ColourRulesController* colourRules_ = nullptr;
 
     std::unique_ptr<veltrace::LogIndex> log_;
@@ -222,6 +226,7 @@ private:
     MessageListModel* listModel_;
     FilterBar* filterBar_;
     QLabel* messagePosition_;
+    QLabel* findMatchPlace_;
     std::unique_ptr<FindController> find_;
     std::unique_ptr<FilterController> filter_;
     std::unique_ptr<FollowController> follow_;

@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "app/colour_rules_controller.h"
-#include "app/colour_sweep.h"
+#include "app/log_sweep.h"
 #include "app/main_window.h"
 #include "app/message_list_model.h"
 #include "flow/flow_chart_view.h"
@@ -50,14 +50,22 @@ void TFormLog::createColourRules() {
     };
     connect(listModel_, &MessageListModel::colourWorkedOut, overviewDelay, refreshSoon);
     // A new log, its growth and new rules leave messages without colours: the sweep takes them.
-    auto* sweep = new ColourSweep(
-        colouring, [this] { return log_.get(); }, this);
-    connect(sweep, &ColourSweep::progressed, overviewDelay, refreshSoon);
+    auto* sweep =
+        new LogSweep([this] { return log_.get(); },
+                     [&colouring](const veltrace::LogIndex& log,
+                                  const std::function<bool()>& goOn) -> std::optional<bool> {
+                         if (!colouring.active()) {
+                             return std::nullopt;
+                         }
+                         return colouring.sweep(log, goOn);
+                     },
+                     [&colouring] { return colouring.swept().value; }, this);
+    connect(sweep, &LogSweep::progressed, overviewDelay, refreshSoon);
     connect(
-        sweep, &ColourSweep::logUnreadable, this,
+        sweep, &LogSweep::logUnreadable, this,
         [this] { veltrace::runGuarded(this, [this] { readFailed(); }); }, Qt::QueuedConnection);
-    connect(messageFilter_, &MessageFilter::changed, sweep, &ColourSweep::wake);
-    connect(messageFilter_, &MessageFilter::grown, sweep, &ColourSweep::wake);
+    connect(messageFilter_, &MessageFilter::changed, sweep, &LogSweep::wake);
+    connect(messageFilter_, &MessageFilter::grown, sweep, &LogSweep::wake);
     FormFlow->chart()->setMessageColour([this, &colouring](std::size_t message) {
         return colouring.colourOf(*log_, veltrace::MessageNumber(message));
     });

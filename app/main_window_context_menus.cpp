@@ -13,6 +13,7 @@
 #include "gui/error_report.h"
 #include "gui/message_filter.h"
 #include "log/index/log_index.h"
+#include "log/search/time_range.h"
 
 void TFormLog::createContextMenus() {
     const ValueActions actions{
@@ -26,10 +27,16 @@ void TFormLog::createContextMenus() {
                 find_->open();
             },
     };
-    auto* rowMenu = new RowContextMenu(ListBox1, commands_, actions, [this](int row) {
-        return log().summaryLine(
-            veltrace::MessageNumber(messageFilter_->messageAt(static_cast<std::size_t>(row))));
-    });
+    auto messageAt = [this](int row) {
+        return veltrace::MessageNumber(messageFilter_->messageAt(static_cast<std::size_t>(row)));
+    };
+    auto* rowMenu = new RowContextMenu(
+        ListBox1, commands_, actions,
+        [this, messageAt](int row) { return log().summaryLine(messageAt(row)); },
+        [this, messageAt](int row, const std::string& time) {
+            return veltrace::exactTimeBound(time, log().dayOf(messageAt(row)),
+                                            log().days().dayCount());
+        });
     rowMenu->setCallTerm([this](int row) { return callTermOfRow(row); });
     new PaneContextMenu({RichEdit1, RichEdit2, RichEdit3}, actions, this);
     // The context-menu key opens the menu as Shift+F10 does, on every keyboard.

@@ -4,7 +4,7 @@
 
 void TFormLog::createExports() {
     LogWork& work = *this;
-    exports_ = std::make_unique<ExportController>(this, work, *this);
+    exports_ = std::make_unique<ExportController>(this, work, *this, StatusBar);
     connect(this, &TFormLog::logOpened, this, [this] {
         for (const char* name : {"FileSaveAs1", "ExportRows", "CopyMessage", "CopyShownRows"}) {
             commands_.action(name)->setEnabled(true);

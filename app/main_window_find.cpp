@@ -4,6 +4,7 @@
 #include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/filter_bar.h"
 #include "app/filter_controller.h"
@@ -22,6 +23,10 @@ void TFormLog::createFindTools() {
     messagePosition_ = new QLabel(this);
     messagePosition_->setObjectName("MessagePosition");
     StatusBar->addPermanentWidget(messagePosition_);
+    findMatchPlace_ = new QLabel(this);
+    findMatchPlace_->setObjectName("FindMatchPlace");
+    findMatchPlace_->hide();
+    StatusBar->addPermanentWidget(findMatchPlace_);
 
     // Hidden at start, so that the window opens as it always did.
     filterBar_ = new FilterBar(centralWidget());
@@ -46,6 +51,7 @@ void TFormLog::logReplaced() {
 }
 
 void TFormLog::updateMessagePosition() {
+    updateFindMatchPlace();
     if (!shownMessage_ || log().messageCount() == 0) {
         messagePosition_->clear();
         updateTimeDelta();
@@ -58,4 +64,20 @@ void TFormLog::updateMessagePosition() {
     }
     messagePosition_->setText(text);
     updateTimeDelta();
+}
+
+void TFormLog::updateFindMatchPlace() {
+    // Once every match of Find is counted, the place of the one shown among them.
+    QString text;
+    const auto row = shownMessage_ ? messageFilter_->rowOf(shownMessage_->value) : std::nullopt;
+    if (row && find_->matchesCounted()) {
+        const auto at = std::lower_bound(findMatchRows_.begin(), findMatchRows_.end(), *row);
+        if (at != findMatchRows_.end() && *at == *row) {
+            text = QString("match %1 of %2")
+                       .arg(at - findMatchRows_.begin() + 1)
+                       .arg(findMatchRows_.size());
+        }
+    }
+    findMatchPlace_->setText(text);
+    findMatchPlace_->setVisible(!text.isEmpty());
 }

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QStatusBar>
 
+#include "app/colour_rules_controller.h"
 #include "app/column_heading.h"
 #include "app/filter_controller.h"
 #include "app/find_controller.h"
@@ -41,6 +42,8 @@ void TFormLog::createMarks() {
 
     find_->setQueryTerms([this] { return queryTerms(); });
     filter_->setQueryTerms([this] { return queryTerms(); });
+    colourRules_->setMarked(
+        [this](veltrace::MessageNumber message) { return marks_->isMarked(message.value); });
     connect(marks_.get(), &MarkController::changed, this,
             [this] { veltrace::runGuarded(this, [this] { marksChanged(); }); });
     connect(marks_.get(), &MarkController::status, StatusBar, [this](const QString& text) {
@@ -108,7 +111,7 @@ void TFormLog::createMarks() {
 }
 
 QueryTerms TFormLog::queryTerms() const {
-    return {{"marked"},
+    return {{veltrace::kMarkedTerm},
             {[this](veltrace::MessageNumber message) { return marks_->isMarked(message.value); }},
             [this](std::uint64_t firstCall, std::uint64_t lastCall, veltrace::MessageNumber message,
                    std::string_view bytes) {
@@ -131,8 +134,9 @@ void TFormLog::showMarks() {
 
 void TFormLog::marksChanged() {
     showMarks();
-    // A filter that asks for marks keeps other messages now.
+    // A filter and colour rules that ask for marks keep and colour other messages now.
     filter_->queryTermsChanged();
+    colourRules_->marksChanged();
 }
 
 void TFormLog::updateOverviewMarks() {

@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/filter_controller.h"
+#include "app/find_controller.h"
 #include "app/flow_link.h"
 #include "app/load_progress.h"
 #include "app/log_watcher.h"
@@ -178,6 +179,7 @@ bool TFormLog::loadLog(const QString& path, bool reload) {
     marksLogReplaced();
     logWatcher_->watch(path);
     resultLink_->logReplaced();
+    find_->logRead();
     shownMessage_.reset();
     declinedReload_.reset();
     goneReported_ = false;

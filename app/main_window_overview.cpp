@@ -2,6 +2,8 @@
 #include <QAction>
 #include <QListView>
 #include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
 
 #include "app/find_controller.h"
 #include "app/main_window.h"
@@ -18,6 +20,19 @@ void TFormLog::createOverview() {
     connect(listModel_, &QAbstractItemModel::rowsRemoved, this, &TFormLog::updateOverviewRows);
     connect(listModel_, &QAbstractItemModel::layoutChanged, this, &TFormLog::updateOverviewRows);
     find_->onFoundChanged([this] { updateOverviewRows(); });
+    // The count of Find's matches goes on in short steps: the strip and the status bar gather
+    // what it found at most this often.
+    constexpr int kMatchCountDelayMs = 250;
+    auto* countDelay = new QTimer(this);
+    countDelay->setSingleShot(true);
+    countDelay->setInterval(kMatchCountDelayMs);
+    connect(countDelay, &QTimer::timeout, this, &TFormLog::updateOverviewRows);
+    find_->onMatchesCounted([countDelay] {
+        if (!countDelay->isActive()) {
+            countDelay->start();
+        }
+    });
+    connect(messageFilter_, &MessageFilter::grown, this, [this] { find_->logGrew(); });
     connect(ListBox1->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &TFormLog::updateOverviewBand);
     connect(ListBox1->verticalScrollBar(), &QScrollBar::rangeChanged, this,
@@ -41,15 +56,28 @@ void TFormLog::showOverview(bool shown) {
 }
 
 void TFormLog::updateOverviewRows() {
-    // The matches Find has gone to are messages; the strip draws the rows that show them.
+    // Find's matches are messages: those counted so far and those Find went to beyond them. The
+    // strip draws the rows that show them.
+    const std::vector<std::uint32_t>& counted = find_->matches();
     std::vector<std::size_t> matchRows;
-    matchRows.reserve(find_->found().size());
-    for (const std::size_t message : find_->found()) {
+    matchRows.reserve(counted.size());
+    auto take = [&](std::size_t message) {
         if (const auto row = messageFilter_->rowOf(message)) {
             matchRows.push_back(*row);
         }
+    };
+    for (const std::uint32_t message : counted) {
+        take(message);
     }
+    for (const std::size_t message : find_->found()) {
+        if (!std::binary_search(counted.begin(), counted.end(), message)) {
+            take(message);
+        }
+    }
+    std::sort(matchRows.begin(), matchRows.end());
+    findMatchRows_ = matchRows;
     overview_->setRows(messageFilter_->count(), std::move(matchRows));
+    updateFindMatchPlace();
     updateOverviewMarks();
     const auto row = selectedRow();
     overview_->setSelectedRow(row ? std::optional(row->value) : std::nullopt);

@@ -38,14 +38,16 @@ QString fieldCaption(veltrace::RowField field, const std::string& value) {
 
 }  // namespace
 
-RowContextMenu::RowContextMenu(QListView* list, const CommandRegistry& commands,
-                               ValueActions actions,
-                               std::function<std::string(int row)> summaryLine)
+RowContextMenu::RowContextMenu(
+    QListView* list, const CommandRegistry& commands, ValueActions actions,
+    std::function<std::string(int row)> summaryLine,
+    std::function<std::string(int row, const std::string& time)> timeBound)
     : QObject(list),
       list_(list),
       commands_(commands),
       actions_(std::move(actions)),
-      summaryLine_(std::move(summaryLine)) {
+      summaryLine_(std::move(summaryLine)),
+      timeBound_(std::move(timeBound)) {
     // A right-click reaches the viewport; the context-menu key reaches the list itself.
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
@@ -101,13 +103,13 @@ void RowContextMenu::open(const QContextMenuEvent& event, bool atPointer) {
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     if (atPointer) {
         if (const auto field = fieldAt(index, event.pos().x()); field && !value(*field).empty()) {
-            addFieldEntries(menu, *field, value(*field));
+            addFieldEntries(menu, index.row(), *field, value(*field));
         }
     } else {
         for (const veltrace::RowFieldLayout& layout : veltrace::kRowFields) {
             if (const std::string shown = value(layout.field); !shown.empty()) {
-                addFieldEntries(menu->addMenu(fieldCaption(layout.field, shown)), layout.field,
-                                shown);
+                addFieldEntries(menu->addMenu(fieldCaption(layout.field, shown)), index.row(),
+                                layout.field, shown);
             }
         }
     }
@@ -133,13 +135,13 @@ void RowContextMenu::open(const QContextMenuEvent& event, bool atPointer) {
                     : list_->viewport()->mapToGlobal(row.bottomLeft() + QPoint(row.height(), 0)));
 }
 
-void RowContextMenu::addFieldEntries(QMenu* menu, veltrace::RowField field,
+void RowContextMenu::addFieldEntries(QMenu* menu, int row, veltrace::RowField field,
                                      const std::string& bytes) const {
     if (field == veltrace::RowField::Time) {
-        // A time bound compares the Time field's first characters, so the whole stamp is one.
+        const std::string time = timeBound_(row, bytes);
         const std::pair<const char*, std::string> bounds[] = {
-            {"Filter from this time on", bytes + ".."},
-            {"Filter up to this time", ".." + bytes},
+            {"Filter from this time on", time + ".."},
+            {"Filter up to this time", ".." + time},
         };
         for (const auto& [caption, range] : bounds) {
             connect(menu->addAction(caption), &QAction::triggered, menu,

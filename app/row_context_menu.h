@@ -23,9 +23,11 @@ class QModelIndex;
 class RowContextMenu : public QObject {
     Q_OBJECT
 public:
-    // summaryLine gives the summary line, as Latin-1 bytes, of the message in a list row.
+    // summaryLine gives the summary line, as Latin-1 bytes, of the message in a list row;
+    // timeBound the time of that message as a time term's bound that names it alone.
     RowContextMenu(QListView* list, const CommandRegistry& commands, ValueActions actions,
-                   std::function<std::string(int row)> summaryLine);
+                   std::function<std::string(int row)> summaryLine,
+                   std::function<std::string(int row, const std::string& time)> timeBound);
 
     // What the menu asks of a row's message: the query term of its call, if it belongs to one.
     void setCallTerm(std::function<std::optional<QString>(int row)> callTerm) {
@@ -40,7 +42,8 @@ protected:
 
 private:
     void open(const QContextMenuEvent& event, bool atPointer);
-    void addFieldEntries(QMenu* menu, veltrace::RowField field, const std::string& bytes) const;
+    void addFieldEntries(QMenu* menu, int row, veltrace::RowField field,
+                         const std::string& bytes) const;
     void addCommands(QMenu* menu) const;
 
     QListView* list_;
@@ -48,4 +51,5 @@ private:
     ValueActions actions_;
     std::function<std::string(int row)> summaryLine_;
     std::function<std::optional<QString>(int row)> callTerm_;
+    std::function<std::string(int row, const std::string& time)> timeBound_;
 };

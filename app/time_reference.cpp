@@ -12,7 +12,7 @@
 namespace {
 
 QString seconds(std::int64_t milliseconds) {
-    return QString::fromStdString(veltrace::formatSeconds(milliseconds));
+    return QString::fromStdString(veltrace::formatDelta(milliseconds));
 }
 
 }  // namespace
@@ -51,6 +51,14 @@ std::string TimeReference::timeOf(std::size_t message) const {
     return std::string(veltrace::rowTimeKey(work_.log().rowText(veltrace::MessageNumber(message))));
 }
 
+std::optional<std::int64_t> TimeReference::timeBetween(std::size_t from, std::string_view fromTime,
+                                                       std::size_t to,
+                                                       std::string_view toTime) const {
+    const veltrace::LogIndex& log = work_.log();
+    return veltrace::timeBetween(fromTime, log.dayOf(veltrace::MessageNumber(from)), toTime,
+                                 log.dayOf(veltrace::MessageNumber(to)));
+}
+
 QString TimeReference::statusText() const {
     const auto selected = selection_.selectedMessage();
     if (!selected) {
@@ -61,14 +69,13 @@ QString TimeReference::statusText() const {
         const std::string time = timeOf(selected->value);
         const MessageFilter& filter = work_.messageFilter();
         if (const auto row = filter.rowOf(selected->value); row && *row > 0) {
-            if (const auto delta =
-                    veltrace::timeBetween(timeOf(filter.messageAt(*row - 1)), time, true)) {
+            const std::size_t previous = filter.messageAt(*row - 1);
+            if (const auto delta = timeBetween(previous, timeOf(previous), selected->value, time)) {
                 parts << QString::fromUtf8("Δ prev %1 s").arg(seconds(*delta));
             }
         }
         if (message_) {
-            if (const auto delta =
-                    veltrace::timeBetween(time_, time, selected->value > *message_)) {
+            if (const auto delta = timeBetween(*message_, time_, selected->value, time)) {
                 parts << QString::fromUtf8("Δ ref %1 s").arg(seconds(*delta));
             }
         }
@@ -84,9 +91,9 @@ QString TimeReference::columnText(std::size_t message, std::string_view time,
                                   std::string_view previousTime) const {
     std::optional<std::int64_t> delta;
     if (message_) {
-        delta = veltrace::timeBetween(time_, time, message > *message_);
+        delta = timeBetween(*message_, time_, message, time);
     } else if (previous) {
-        delta = veltrace::timeBetween(previousTime, time, true);
+        delta = timeBetween(*previous, previousTime, message, time);
     }
     return (delta ? seconds(*delta) : QString()).rightJustified(kColumnWidth);
 }

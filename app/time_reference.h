@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ signals:
 
 private:
     std::string timeOf(std::size_t message) const;
+    // From message from at fromTime to message to at toTime, on the log's time line.
+    std::optional<std::int64_t> timeBetween(std::size_t from, std::string_view fromTime,
+                                            std::size_t to, std::string_view toTime) const;
 
     MessageSelection& selection_;
     LogWork& work_;

@@ -3,6 +3,7 @@
 #include "log/calls/call_text.h"
 #include "log/calls/load_calls.h"
 #include "log/index/log_index.h"
+#include "log/index/log_read_check.h"
 
 namespace veltrace::cli {
 
@@ -21,7 +22,11 @@ void printCalls(const std::string& logPath, const std::optional<std::string>& ru
     LoadCalls load(table);
     ScanOptions options;
     options.consumer = &load;
-    load.finish(LogIndex::load(logPath, {}, {}, options));
+    readLogUnchanged(logPath, [&] {
+        LogIndex log = LogIndex::load(logPath, {}, {}, options);
+        load.finish(log);
+        return log;
+    });
 
     const CallListing listing = csv ? CallListing::Csv : CallListing::Tab;
     std::string text;

@@ -12,6 +12,7 @@
 #include "log/export/log_subset.h"
 #include "log/index/cut_lines.h"
 #include "log/index/log_index.h"
+#include "log/index/log_read_check.h"
 #include "log/index/message_panes.h"
 #include "log/row/time_key.h"
 #include "log/row/time_link.h"
@@ -97,14 +98,16 @@ MessageNumber messageOfShownNumber(std::size_t number, std::size_t count) {
 }
 
 void printRows(const std::string& logPath, std::FILE* out) {
-    LogIndex::load(logPath, {}, [&](MessageNumber, const SummaryRow& row) {
-        std::fwrite(row.data(), 1, row.size(), out);
-        std::fputc('\n', out);
+    readLogUnchanged(logPath, [&] {
+        return LogIndex::load(logPath, {}, [&](MessageNumber, const SummaryRow& row) {
+            std::fwrite(row.data(), 1, row.size(), out);
+            std::fputc('\n', out);
+        });
     });
 }
 
 void printIndex(const std::string& logPath, std::FILE* out) {
-    const LogIndex log = LogIndex::load(logPath);
+    const LogIndex log = readLogUnchanged(logPath, [&] { return LogIndex::load(logPath); });
     // Numbers are put together in a buffer of their own: a log may have tens of millions.
     constexpr std::size_t kBufferSize = std::size_t{1} << 16;
     std::vector<char> buffer(kBufferSize + 32);
@@ -188,39 +191,48 @@ void printMatches(const std::string& logPath, const std::string& pattern, bool i
     LoadSearch search(matcher, [&matches](MessageNumber message) { return matches.take(message); });
     ScanOptions options;
     options.consumer = &search;
-    const LogIndex log = LogIndex::load(logPath, {}, {}, options);
-    search.finish(log);
-    matches.finish(log);
+    readLogUnchanged(logPath, [&] {
+        LogIndex log = LogIndex::load(logPath, {}, {}, options);
+        search.finish(log);
+        matches.finish(log);
+        return log;
+    });
 }
 
 void printQueryMatches(const std::string& logPath, const std::string& query, bool ignoreCase,
                        std::FILE* out, FindOutput output) {
     const Query parsed = parseQuery(query);
     QueryEvaluator evaluator(parsed, !ignoreCase);
-    // Call terms need the calls, counted as the log is read.
-    std::optional<CallTable> calls;
-    LogIndex log;
-    if (std::any_of(parsed.nodes.begin(), parsed.nodes.end(),
-                    [](const QueryNode& node) { return node.kind == QueryNode::Kind::Call; })) {
-        LoadCalls load(calls.emplace());
-        ScanOptions options;
-        options.consumer = &load;
-        log = LogIndex::load(logPath, {}, {}, options);
-        load.finish(log);
-    } else {
-        log = LogIndex::load(logPath);
-    }
-    std::optional<CallMembership> membership;
-    if (calls) {
-        evaluator.setCallMembership(
-            [&membership = membership.emplace(*calls)](
-                std::uint64_t first, std::uint64_t last, MessageNumber message,
-                std::string_view bytes) { return membership.holds(first, last, message, bytes); });
-    }
+    const bool needsCalls =
+        std::any_of(parsed.nodes.begin(), parsed.nodes.end(),
+                    [](const QueryNode& node) { return node.kind == QueryNode::Kind::Call; });
     MatchOutput matches(out, output);
-    evaluator.search(log, MessageNumber(0), MessageNumber(log.messageCount()),
-                     [&matches](MessageNumber message) { return matches.take(message); });
-    matches.finish(log);
+    readLogUnchanged(logPath, [&] {
+        // Call terms need the calls, counted as the log is read.
+        std::optional<CallTable> calls;
+        LogIndex log;
+        if (needsCalls) {
+            LoadCalls load(calls.emplace());
+            ScanOptions options;
+            options.consumer = &load;
+            log = LogIndex::load(logPath, {}, {}, options);
+            load.finish(log);
+        } else {
+            log = LogIndex::load(logPath);
+        }
+        std::optional<CallMembership> membership;
+        if (calls) {
+            evaluator.setCallMembership([&membership = membership.emplace(*calls)](
+                                            std::uint64_t first, std::uint64_t last,
+                                            MessageNumber message, std::string_view bytes) {
+                return membership.holds(first, last, message, bytes);
+            });
+        }
+        evaluator.search(log, MessageNumber(0), MessageNumber(log.messageCount()),
+                         [&matches](MessageNumber message) { return matches.take(message); });
+        matches.finish(log);
+        return log;
+    });
 }
 
 }  // namespace veltrace::cli

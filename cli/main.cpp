@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/pattern_argument.h"
 #include "common/error.h"
 
 namespace {
@@ -29,7 +30,7 @@ Commands:
                      messages: for each result line i "R<i>" TAB the message that choosing
                      it selects, then for each message j "M<j>" TAB the first result line
                      that choosing the message selects; "-" where there is none
-  find [--ignore-case] [--regex] LOG PATTERN
+  find [--ignore-case] [--regex] [--bytes] LOG PATTERN
                      the numbers (in list order) of the messages whose searched text
                      matches PATTERN, one per line; nothing when none matches. A message's
                      searched text is its summary line and the lines its panes show, each
@@ -37,37 +38,51 @@ Commands:
                      --regex the line matches the Perl-compatible expression PATTERN.
                      --ignore-case compares A-Z and the Latin-1 letters without regard to
                      case
-  find --query [--ignore-case] LOG QUERY
+  find --query [--ignore-case] [--bytes] LOG QUERY
                      the same for the messages for which QUERY holds. Terms, blank
-                     separated, are joined by AND (or nothing), OR and NOT (NOT binds
-                     tightest, then AND, then OR); "-" before a term or "(" is NOT and
-                     parentheses group. A term is a word or a "phrase" (\" and \\
-                     inside) that some searched line contains, a /regular expression/
-                     (\/ for a slash) that some searched line matches, a field of the
-                     summary row NAME:VALUE (from, tei, p2-p5, m2-m5, proto for any
-                     protocol, msg for any message, time; trimmed, any case; VALUE* a
-                     prefix; time:A..B a range of times, either bound may be left out)
-                     #A..B, the messages numbered A to B (from 1), or call:N or
-                     call:A..B, the messages of the calls so numbered by the calls
-                     command. Example:
+                     separated, are joined by AND (or nothing), OR and NOT, in any case,
+                     or &&, || and ! (NOT binds tightest, then AND, then OR); "-" before
+                     a term or "(" is NOT and parentheses group. A term is a word or a
+                     "phrase" (\" and \\ inside; a phrase is the words themselves, even
+                     AND) that some searched line contains, a /regular expression/ (\/
+                     for a slash) that some searched line matches, a field of the summary
+                     row NAME:VALUE (NAME in any case: from, tei, p2-p5, m2-m5, proto for
+                     any protocol, msg for any message, time; trimmed, any case; VALUE* a
+                     prefix; NAME:V1,V2 any of the values; tei compares as a number:
+                     tei:64..127, tei:>64, tei:<=63, either bound of A..B may be left
+                     out; time:A the span A names, as precise as written, and
+                     time:A..B a range of such spans on the log's own time line, which
+                     runs on over midnight: a time more than 12 hours earlier than the
+                     one before starts a day; either bound may be left out or carry the
+                     day, D/hh:mm, the first day being 1; a message without a time lies
+                     in none) or
+                     #A..B, the messages numbered A to B (from 1; #A.. and #..B open),
+                     or call:N or call:A..B, the messages of the calls so numbered by
+                     the calls command.
+                     A query is invalid, with the offset of its fault, where a NAME: of
+                     letters and digits names no field (12:04 and FC:FF are plain words),
+                     an operator has no term, a range ends before it starts (#20..10), a
+                     number is expected and missing, or parentheses and NOTs nest more
+                     than 256 deep. Example:
                      from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/
-  find --messages [--query] [--ignore-case] [--regex] LOG PATTERN
+  find --messages [--query] [--ignore-case] [--regex] [--bytes] LOG PATTERN
                      instead of the numbers, a log of the matching messages alone: the
                      lines of LOG before its first message, then each matching message's
-                     lines as they stand in LOG, in list order; it opens in the viewer
-                     with the same rows and panes for them
-  stats [--query QUERY] [--csv] LOG
+                     lines as they stand in LOG (8-bit, not re-encoded), in list order;
+                     it opens in the viewer with the same rows and panes for them
+  stats [--query QUERY] [--bytes] [--csv] LOG
                      how many messages carry each value of each field of the summary
                      rows, as a query's field term sees it: one line per value, the
                      field's name (from, tei, p2-p5, m2-m5), TAB, the value, TAB, the
                      count; by field in the rows' order, then the most frequent first
                      (ties by value); empty fields are not counted. Then
-                     "messages" TAB TAB the number of messages. With --query only the
-                     messages for which QUERY holds; with --csv the same as CSV
-                     (RFC 4180) under the header line field,value,count
+                     "messages" TAB TAB the number of messages; values as they stand in
+                     LOG (8-bit, not re-encoded). With --query only the messages for
+                     which QUERY holds; with --csv the same as CSV (RFC 4180, UTF-8,
+                     CR LF line ends) under the header line field,value,count
   calls [--csv] [--rules FILE] LOG
                      the calls of the log, one line per call under a heading line,
-                     TAB separated (with --csv: CSV, RFC 4180), in UTF-8: call first last
+                     TAB separated (with --csv: CSV, RFC 4180, CR LF line ends), in UTF-8: call first last
                      messages start answer end answer_s talk_s duration_s setup_from tei
                      callref calling called state cause cause_text cleared_by; empty
                      where unknown. A message belongs to a call when a line its panes
@@ -88,21 +103,33 @@ Commands:
                      file such as the viewer's call-rules.json instead of the defaults
   flow [--tei-lanes] [--hide-layer2] [--text] LOG FIRST COUNT
                      the message flow of messages FIRST to FIRST+COUNT-1 (fewer at the
-                     end of the log) as an SVG document, the picture the viewer's window
-                     shows for them: a lane per party, or with --tei-lanes per party and
-                     TEI, as <g class="lane" data-name="...">, and each message as
+                     end of the log) as an SVG document in UTF-8, the picture the
+                     viewer's window shows for them: a lane per party, or with
+                     --tei-lanes per party and TEI, as <g class="lane" data-name="...">,
+                     and each message as
                      <g class="message" data-message="N" data-index="N-1">; with
                      --hide-layer2 without the messages of layer 2 only; with --text one
-                     line per message instead: time, sender -> receiver, label
+                     line per message instead (UTF-8): time, sender -> receiver, label
   --help             this text
   --                 ends the options: a LOG or PATTERN after it may start with "--"
 
+A log holds Latin-1 text. A PATTERN or QUERY that is valid UTF-8, as a terminal sends what is
+typed, is taken as text and converted to Latin-1, as the viewer takes what is typed into it
+('21°C' finds the bytes 32 31 B0 43); one that is no valid UTF-8 is taken as the Latin-1
+bytes it is; with --bytes every PATTERN or QUERY is taken as the bytes it is. A character
+beyond Latin-1 (such as €) occurs in no log: it is an error.
+
 Messages and result lines are numbered from 1, as the viewer's status bar and Go to count
-them; only the index command and the data-index attribute count from 0.
+them; only the index command and the data-index attribute count from 0. What index, link
+and find write without --messages is ASCII: numbers, "R", "M", "-", TAB and LF.
+
+An expression is matched against each line with a bound on its work: on a line where it
+needs more, find stops with "the expression is too costly on line N".
 
 Exit status: 0 on success (also when find matches nothing), 1 when a file cannot be
-read, a message is out of range, an expression or a query is invalid or PATTERN is empty, 2
-for wrong arguments.
+read, LOG changed while it was read (it may grow meanwhile), a message is out of range, an
+expression or a query is invalid, an expression is too costly, PATTERN is empty or holds a
+character beyond Latin-1, 2 for wrong arguments.
 )";
 
 struct Option {
@@ -174,11 +201,13 @@ int main(int argc, char** argv) {
             bool regularExpression = false;
             bool query = false;
             bool messages = false;
+            bool rawBytes = false;
             const auto operands = parseCommand(args,
                                                {{"--ignore-case", &ignoreCase},
                                                 {"--regex", &regularExpression},
                                                 {"--query", &query},
-                                                {"--messages", &messages}},
+                                                {"--messages", &messages},
+                                                {"--bytes", &rawBytes}},
                                                2);
             if (!operands) {
                 return usageError();
@@ -187,19 +216,24 @@ int main(int argc, char** argv) {
                 return usageError();
             }
             const auto output = messages ? cli::FindOutput::Messages : cli::FindOutput::Numbers;
+            const std::string pattern = cli::patternBytes((*operands)[1], rawBytes);
             if (query) {
-                cli::printQueryMatches((*operands)[0], (*operands)[1], ignoreCase, stdout, output);
+                cli::printQueryMatches((*operands)[0], pattern, ignoreCase, stdout, output);
             } else {
-                cli::printMatches((*operands)[0], (*operands)[1], ignoreCase, regularExpression,
-                                  stdout, output);
+                cli::printMatches((*operands)[0], pattern, ignoreCase, regularExpression, stdout,
+                                  output);
             }
         } else if (!args.empty() && args[0] == "stats") {
             bool csv = false;
+            bool rawBytes = false;
             std::optional<std::string> query;
-            const auto operands =
-                parseCommand(args, {{"--csv", &csv}, {"--query", nullptr, &query}}, 1);
+            const auto operands = parseCommand(
+                args, {{"--csv", &csv}, {"--query", nullptr, &query}, {"--bytes", &rawBytes}}, 1);
             if (!operands) {
                 return usageError();
+            }
+            if (query) {
+                query = cli::patternBytes(*query, rawBytes);
             }
             cli::printStatistics((*operands)[0], query, csv, stdout);
         } else if (!args.empty() && args[0] == "calls") {
@@ -229,6 +263,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::fprintf(stderr, "veltrace-cli: %s\n", error.what());
         return 2;
+    } catch (const veltrace::FileOpenError& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "veltrace-cli: cannot open '%s': %s\n", error.path().c_str(),
+                     error.reason().c_str());
+        return 1;
     } catch (const veltrace::Error& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "veltrace-cli: %s\n", error.what());

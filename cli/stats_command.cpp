@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "log/index/log_index.h"
+#include "log/index/log_read_check.h"
 #include "log/search/query.h"
 #include "log/search/query_evaluator.h"
 #include "log/statistics/load_statistics.h"
@@ -15,17 +16,21 @@ void printStatistics(const std::string& logPath, const std::optional<std::string
         evaluator.emplace(parseQuery(*query), true);
     }
     StatisticsCounter counter;
-    if (evaluator) {
-        const LogIndex log = LogIndex::load(logPath);
-        const std::vector<std::uint32_t> shown = filterMessages(log, *evaluator);
-        countMessages(log, counter, shown);
-    } else {
+    readLogUnchanged(logPath, [&] {
+        if (evaluator) {
+            LogIndex log = LogIndex::load(logPath);
+            const std::vector<std::uint32_t> shown = filterMessages(log, *evaluator);
+            countMessages(log, counter, shown);
+            return log;
+        }
         // Every message is counted as the log is read.
         LoadStatistics load(counter);
         ScanOptions options;
         options.consumer = &load;
-        load.finish(LogIndex::load(logPath, {}, {}, options));
-    }
+        LogIndex log = LogIndex::load(logPath, {}, {}, options);
+        load.finish(log);
+        return log;
+    });
     const std::string text = statisticsText(counter, csv);
     std::fwrite(text.data(), 1, text.size(), out);
 }

@@ -1,5 +1,7 @@
 #include "common/error.h"
 
+#include <cstring>
+
 namespace veltrace {
 
 std::string formatText(std::string_view format, std::string_view value) {
@@ -12,6 +14,10 @@ std::string formatText(std::string_view format, std::string_view value) {
 
 std::string fileOpenErrorText(std::string_view path) {
     return formatText("Datei %s kann nicht geöffnet werden", path);
+}
+
+FileOpenError fileOpenError(std::string_view path, int errorNumber) {
+    return FileOpenError(path, std::strerror(errorNumber));
 }
 
 std::string fileCreateErrorText(std::string_view path) {

@@ -11,13 +11,23 @@
 
 namespace veltrace {
 
-std::string readWholeFile(const std::string& path) {
-    // Non-blocking, so that a named pipe is refused instead of hanging the open.
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat info {};
-    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        throw Error(fileOpenErrorText(path));
+UniqueFd openRegularFile(const std::string& path, struct stat& info) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd || ::fstat(fd.get(), &info) != 0) {
+        throw fileOpenError(path, errno);
     }
+    if (S_ISDIR(info.st_mode)) {
+        throw fileOpenError(path, EISDIR);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw FileOpenError(path, "Not a regular file");
+    }
+    return fd;
+}
+
+std::string readWholeFile(const std::string& path) {
+    struct stat info {};
+    const UniqueFd fd = openRegularFile(path, info);
     std::string text;
     text.resize(static_cast<std::size_t>(info.st_size));
     std::size_t filled = 0;
@@ -30,7 +40,7 @@ std::string readWholeFile(const std::string& path) {
             continue;
         }
         if (got < 0) {
-            throw Error(fileOpenErrorText(path));
+            throw fileOpenError(path, errno);
         }
         if (got == 0) {
             break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -7,7 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/unique_fd.h"
+
 namespace veltrace {
+
+// Opens the regular file at path for reading, with its state in info. Non-blocking, so that a
+// named pipe is refused instead of hanging the open; reads of a regular file are not affected.
+// Fails with FileOpenError naming path and why.
+UniqueFd openRegularFile(const std::string& path, struct stat& info);
 
 // The whole content of a regular file; fails with the file-open error naming path.
 std::string readWholeFile(const std::string& path);

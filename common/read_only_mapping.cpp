@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "common/error.h"
+#include "common/file_io.h"
 
 namespace veltrace {
 
@@ -94,13 +95,9 @@ void releaseGuardSlot(int slot) {
 
 }  // namespace
 
-ReadOnlyMapping::ReadOnlyMapping(const std::string& path)
-    // Non-blocking, so that a named pipe is refused instead of hanging the open.
-    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+ReadOnlyMapping::ReadOnlyMapping(const std::string& path) {
     struct stat info {};
-    if (!fd_ || ::fstat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        throw Error(fileOpenErrorText(path));
-    }
+    fd_ = openRegularFile(path, info);
     if (info.st_size != 0) {
         map(static_cast<std::size_t>(info.st_size), fileOpenErrorText(path));
     }

@@ -43,28 +43,42 @@ std::optional<std::size_t> MessageSubsetSource::rowOfMessage(std::size_t message
 }
 
 std::vector<std::size_t> layer3Messages(const LogIndex& log, const FlowRowSource& source) {
+    return *layer3Messages(log, source, SearchProgress{});
+}
+
+std::optional<std::vector<std::size_t>> layer3Messages(const LogIndex& log,
+                                                       const FlowRowSource& source,
+                                                       const SearchProgress& progress) {
     std::vector<std::size_t> kept;
     FlowMessage message;
+    ProgressPace pace(progress, log.textEnd().value);
+    bool cancelled = false;
+    const auto take = [&](MessageNumber i, const SummaryRow& row) {
+        pace.reached(log.markerOffset(i).value);
+        if (!pace.goOn()) {
+            cancelled = true;
+            return false;
+        }
+        parseFlowMessage(row, message);
+        if (message.layer3) {
+            kept.push_back(i.value);
+        }
+        return true;
+    };
     const std::size_t count = source.rowCount();
     if (count == log.messageCount()) {
         // Every message: the rows are read in large sequential blocks.
-        log.forEachRow(MessageNumber(0), [&](MessageNumber i, const SummaryRow& row) {
-            parseFlowMessage(row, message);
-            if (message.layer3) {
-                kept.push_back(i.value);
-            }
-            return true;
-        });
-        return kept;
-    }
-    SummaryRow row;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t number = source.messageAt(i);
-        log.row(MessageNumber(number), row);
-        parseFlowMessage(row, message);
-        if (message.layer3) {
-            kept.push_back(number);
+        log.forEachRow(MessageNumber(0), take);
+    } else {
+        SummaryRow row;
+        for (std::size_t i = 0; i < count && !cancelled; ++i) {
+            const MessageNumber number(source.messageAt(i));
+            log.row(number, row);
+            take(number, row);
         }
+    }
+    if (cancelled) {
+        return std::nullopt;
     }
     return kept;
 }

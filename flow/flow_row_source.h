@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "log/search/message_search.h"
+
 namespace veltrace {
 
 class LogIndex;
@@ -72,5 +74,9 @@ private:
 
 // The messages of source whose rows name a 3.Protocol, in order.
 std::vector<std::size_t> layer3Messages(const LogIndex& log, const FlowRowSource& source);
+// The same, telling progress the bytes of the log read so far: none once progress cancels.
+std::optional<std::vector<std::size_t>> layer3Messages(const LogIndex& log,
+                                                       const FlowRowSource& source,
+                                                       const SearchProgress& progress);
 
 }  // namespace veltrace

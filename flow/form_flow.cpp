@@ -87,6 +87,10 @@ void TFormFlow::setLog(const veltrace::LogIndex* log) {
     allMessages_.setLog(log);
 }
 
+void TFormFlow::setLayer3Reader(Layer3Reader reader) {
+    layer3Reader_ = std::move(reader);
+}
+
 void TFormFlow::setRows(const veltrace::LogIndex* log, veltrace::FlowRowSource* rows) {
     ++rowsGeneration_;
     log_ = log;
@@ -128,26 +132,62 @@ void TFormFlow::rowsChanged() {
 }
 
 void TFormFlow::rebuild() {
+    if (readingLayer3_) {
+        // Asked again while the rows are read: built once that read ends.
+        return;
+    }
     stale_ = false;
     lanes_ = veltrace::LaneSet(mnuTeiLanes->isChecked());
     if (log_ == nullptr || listRows_ == nullptr) {
         chart_->setChart(nullptr, nullptr, nullptr);
         return;
     }
-    if (mnuHideLayer2->isChecked()) {
-        veltrace::BusyCursor busy;
-        try {
-            layer3Rows_.setMessages(veltrace::layer3Messages(*log_, *listRows_));
-        } catch (const veltrace::FileChanged&) {
-            chart_->setChart(nullptr, nullptr, nullptr);
-            emit logUnreadable();
+    try {
+        if (mnuHideLayer2->isChecked() && !readLayer3Rows()) {
             return;
         }
+        chart_->setChart(log_, chartRows(), &lanes_);
+    } catch (const veltrace::FileChanged&) {
+        // The log changed since it was read: the chart waits for it to be read anew.
+        chart_->setChart(nullptr, nullptr, nullptr);
+        emit logUnreadable();
+        return;
     }
-    chart_->setChart(log_, chartRows(), &lanes_);
     if (shownMessage_) {
         showMessage(*shownMessage_);
     }
+}
+
+bool TFormFlow::readLayer3Rows() {
+    if (!layer3Reader_) {
+        veltrace::BusyCursor busy;
+        layer3Rows_.setMessages(veltrace::layer3Messages(*log_, *listRows_));
+        return true;
+    }
+    const unsigned generation = chartGeneration_;
+    readingLayer3_ = true;
+    Layer3Read read = layer3Reader_(*listRows_);
+    readingLayer3_ = false;
+    if (chartGeneration_ != generation) {
+        // The rows or the options changed while the rows were read (the log grew, say): the
+        // chart is built again on the new ones.
+        rowsChanged();
+        return false;
+    }
+    switch (read.outcome) {
+        case Layer3Read::Outcome::Read:
+            layer3Rows_.setMessages(std::move(read.messages));
+            return true;
+        case Layer3Read::Outcome::Cancelled:
+            // The chart goes on showing every row.
+            mnuHideLayer2->setChecked(false);
+            return false;
+        case Layer3Read::Outcome::LogChanged:
+            // The log is read anew, and its new rows rebuild the chart.
+            chart_->setChart(nullptr, nullptr, nullptr);
+            return false;
+    }
+    return false;
 }
 
 void TFormFlow::showEvent(QShowEvent* event) {

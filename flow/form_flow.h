@@ -2,7 +2,9 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "flow/flow_document.h"
 #include "flow/flow_row_source.h"
@@ -30,6 +32,16 @@ public:
     // The list's rows over log, which the chart shows and follows; none: all messages. Both
     // must outlive their use here.
     void setRows(const veltrace::LogIndex* log, veltrace::FlowRowSource* rows);
+    // Reads which of the given rows name a 3.Protocol for "Hide layer 2 only", as long work on
+    // the open log (with progress, held against changes of the file). Without one the rows are
+    // read here at once.
+    struct Layer3Read {
+        enum class Outcome { Read, Cancelled, LogChanged };
+        Outcome outcome = Outcome::Read;
+        std::vector<std::size_t> messages;
+    };
+    using Layer3Reader = std::function<Layer3Read(const veltrace::FlowRowSource&)>;
+    void setLayer3Reader(Layer3Reader reader);
 
     // The list selected message: the chart scrolls to it (or the nearest shown) and marks it.
     void showMessage(std::size_t message);
@@ -89,6 +101,8 @@ protected:
 private:
     void buildMenu();
     void rebuild();
+    // Reads the rows of "Hide layer 2 only"; false when the chart is not to be built now.
+    bool readLayer3Rows();
     void rowsChanged();
     void exportWith(const QString& caption, const QString& suffix, const QString& filter,
                     bool picture, void (TFormFlow::*save)(const QString&));
@@ -100,6 +114,8 @@ private:
     veltrace::AllMessagesSource allMessages_;
     veltrace::FlowRowSource* listRows_ = nullptr;
     veltrace::MessageSubsetSource layer3Rows_;
+    Layer3Reader layer3Reader_;
+    bool readingLayer3_ = false;
     veltrace::LaneSet lanes_;
     FlowChartView* chart_;
     QAction* mnuTeiLanes;

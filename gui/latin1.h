@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/error.h"
+#include "common/search_text.h"
 
 // Files are bytes: they are shown as Latin-1, so that every byte comes back unchanged.
 namespace veltrace {
@@ -24,10 +25,7 @@ inline std::string searchTextToLatin1(const QString& text) {
     for (const QChar character : text) {
         if (character.unicode() > 0xFF) {
             throw Error(
-                QString("\"%1\" cannot be searched for: the character \"%2\" does not occur "
-                        "in K1205 logs, which hold Latin-1 text only.")
-                    .arg(text, character)
-                    .toStdString());
+                unsearchableCharacterText(text.toStdString(), QString(character).toStdString()));
         }
     }
     return toLatin1(text);

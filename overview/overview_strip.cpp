@@ -78,16 +78,23 @@ void OverviewStrip::paintEvent(QPaintEvent* event) {
     painter.fillRect(
         QRect(0, firstVisible, width(), std::max(lastVisible - firstVisible + 1, kLeastBandHeight)),
         palette().color(QPalette::Mid));
-    // Three columns: the rows' colours, the marks, the matches.
+    // Three columns: the rows' colours, the marks, the matches. A tick is as long as the share
+    // of the pixel row's rows it stands for: a rare error is a short mark, a common one no wall.
     const int markColumn = width() / 3;
     const int matchColumn = 2 * width() / 3;
+    using veltrace::OverviewBuckets;
     for (int y = top; y <= bottom; ++y) {
-        if (const auto colour = buckets_.colourAt(y)) {
-            painter.fillRect(QRect(0, y, markColumn, 1), QColor::fromRgb(*colour));
+        const std::size_t rows = buckets_.rowsAt(y);
+        int x = 0;
+        for (const OverviewBuckets::ColourShare& share : buckets_.coloursAt(y)) {
+            const int length =
+                std::min(OverviewBuckets::tickLength(share.rows, rows, markColumn), markColumn - x);
+            painter.fillRect(QRect(x, y, length, 1), QColor::fromRgb(share.colour));
+            x += length;
         }
-        if (buckets_.matchedAt(y)) {
-            painter.fillRect(QRect(matchColumn, y, width() - matchColumn, 1), kMatchColour);
-        }
+        const int matchLength =
+            OverviewBuckets::tickLength(buckets_.matchesAt(y), rows, width() - matchColumn);
+        painter.fillRect(QRect(matchColumn, y, matchLength, 1), kMatchColour);
     }
     for (const std::size_t row : markedRows_) {
         if (row < buckets_.rowCount()) {

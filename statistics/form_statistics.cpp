@@ -80,11 +80,14 @@ std::uint64_t sliceWidthFor(std::uint64_t milliseconds) {
     return StatisticsChart::roundSliceWidth(step);
 }
 
-std::optional<std::uint32_t> timeOfMessage(const veltrace::LogIndex& log, std::size_t message) {
-    veltrace::SummaryFields fields;
-    const std::string line = log.summaryLine(veltrace::MessageNumber(message));
-    veltrace::takeSummaryFields(line, fields);
-    return veltrace::timeOfDay(veltrace::textTrim(fields[veltrace::RowField::Time]));
+// The message's place on the log's time line, if it has a time.
+std::optional<std::int64_t> placeOfMessage(const veltrace::LogIndex& log, std::size_t message) {
+    const veltrace::MessageNumber number(message);
+    const std::uint32_t ofDay = veltrace::summaryTimeOfDay(log.summaryLine(number));
+    if (ofDay == veltrace::kNoTime) {
+        return std::nullopt;
+    }
+    return veltrace::timeLinePlace(log.dayOf(number), ofDay);
 }
 
 void writeTarget(const QString& path, const std::function<bool(QIODevice&)>& write) {
@@ -256,10 +259,10 @@ veltrace::ChartSlicing TFormStatistics::slicingFor(veltrace::RowField stackBy) c
     const veltrace::LogIndex* log = log_();
     if (log != nullptr && rows_->count() > 0 && rows_->messageCount() == log->messageCount()) {
         try {
-            const auto first = timeOfMessage(*log, rows_->messageAt(0));
-            const auto last = timeOfMessage(*log, rows_->messageAt(rows_->count() - 1));
-            if (first && last) {
-                span = *last >= *first ? *last - *first : *last + kDayMilliseconds - *first;
+            const auto first = placeOfMessage(*log, rows_->messageAt(0));
+            const auto last = placeOfMessage(*log, rows_->messageAt(rows_->count() - 1));
+            if (first && last && *last > *first) {
+                span = static_cast<std::uint64_t>(*last - *first);
             }
         } catch (const veltrace::FileChanged&) {
             // The count that follows finds the change.

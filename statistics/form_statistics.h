@@ -44,6 +44,7 @@ public:
     void resetPlace() { place_.reset(); }
 
     const StatisticsCounting& counting() const { return *counting_; }
+    StatisticsCounting& counting() { return *counting_; }
     StatisticsChart* chart() const { return chart_; }
     QTreeWidget* tree() const { return tree_; }
 

@@ -5,7 +5,9 @@ namespace veltrace {
 std::string fieldTerm(RowField field, std::string_view value) {
     std::string term(rowField(field).name);
     term += ':';
-    if (!value.empty() && value.find_first_of(" \t()\"\\") == std::string_view::npos) {
+    // A comma would part a list of values, && and || end the word, and < or > compare.
+    if (!value.empty() && value.find_first_of(" \t()\"\\,&|") == std::string_view::npos &&
+        value.front() != '<' && value.front() != '>') {
         return term.append(value);
     }
     return term += phraseTerm(value);

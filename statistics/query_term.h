@@ -8,8 +8,8 @@
 namespace veltrace {
 
 // The query term that keeps the messages whose field equals value: NAME:VALUE, the value
-// written as a "phrase" when it holds a blank, a parenthesis, a quote or a backslash, or is
-// empty, so that the query reads it whole.
+// written as a "phrase" when it holds a blank, a parenthesis, a quote, a backslash, a comma,
+// an & or a |, begins with < or >, or is empty, so that the query reads it whole.
 std::string fieldTerm(RowField field, std::string_view value);
 
 // The text as a query "phrase", its quotes and backslashes escaped: a term that holds for the

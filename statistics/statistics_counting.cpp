@@ -80,14 +80,13 @@ void StatisticsCounting::step() {
                                             if (!finalKept_ && message >= firstNotFinal) {
                                                 keepFinal();
                                             }
-                                            counter_->add(summary);
+                                            counter_->add(summary, log->dayOf(number));
                                             hierarchy_->add(summary);
                                             ++next_;
                                         }
-                                        constexpr unsigned kLookEvery = 256;
-                                        if (++sinceLook == kLookEvery) {
+                                        if (++sinceLook == kRowsBetweenLooks) {
                                             sinceLook = 0;
-                                            if (clock.elapsed() >= kStepMilliseconds) {
+                                            if (clock.elapsed() >= stepLength_.count()) {
                                                 return false;
                                             }
                                         }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -50,8 +51,12 @@ public:
     // counted; none otherwise.
     std::optional<std::size_t> messageOfCounted(std::uint64_t counted) const;
 
-    // How long a step counts before it lets the event loop run.
-    static constexpr int kStepMilliseconds = 25;
+    // How long a step counts before it lets the event loop run: kStepLength, or as set. A step
+    // looks at the clock every kRowsBetweenLooks messages it reads, so a step of no time reads
+    // that many.
+    static constexpr std::chrono::milliseconds kStepLength{25};
+    static constexpr unsigned kRowsBetweenLooks = 256;
+    void setStepLength(std::chrono::milliseconds length) { stepLength_ = length; }
 
 signals:
     // Some more rows were counted.
@@ -73,6 +78,7 @@ private:
     LogSource log_;
     const MessageFilter* rows_;
     QTimer timer_;
+    std::chrono::milliseconds stepLength_ = kStepLength;
     std::unique_ptr<veltrace::StatisticsCounter> counter_;
     std::unique_ptr<veltrace::ProtocolHierarchy> hierarchy_;
     std::size_t next_ = 0;  // the first row not counted yet

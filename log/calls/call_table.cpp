@@ -171,7 +171,8 @@ void CallTable::readBack(const LogIndex& log, std::size_t m) {
 void CallTable::apply(std::size_t m, const MessageCallFacts& facts) {
     std::optional<std::int64_t> place;
     if (facts.timeOfDay) {
-        place = timeLine_.place(*facts.timeOfDay);
+        timeLine_.take(*facts.timeOfDay);
+        place = timeLine_.place();
     }
     if (!facts.key) {
         return;

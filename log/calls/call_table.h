@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "log/calls/call_rules.h"
-#include "log/calls/log_time_line.h"
 #include "log/calls/message_call_facts.h"
 #include "log/index/log_index.h"
+#include "log/row/time_line.h"
 
 namespace veltrace {
 
@@ -116,13 +116,17 @@ public:
     // for good, all is counted again. The last messages of the log, which may still grow, are
     // counted until the next call. Fails with FileChanged.
     void countOn(const LogIndex& log, MessageNumber changed = MessageNumber(SIZE_MAX));
-    // The calls (by number, ascending) that were added or changed since this was last asked;
-    // calls beyond size() were taken back.
+    // The calls (by number, ascending) that were added or changed since this was last asked:
+    // those that the new messages touch, and those of the log's last kUnsettledMessages
+    // messages, which are counted again.
     std::vector<std::uint32_t> takeChangedCalls();
 
-    // Messages counted for good, and how many of the log's last ones that leaves out.
+    // Messages counted for good, and how many of the log's last ones that leaves out: a
+    // message's end and its summary line may lie in the two messages after it, and the log's
+    // growth is read again from the last message on (further back only where short messages'
+    // summary lines reach into it).
     std::size_t settledMessages() const { return settled_; }
-    static constexpr std::size_t kUnsettledMessages = 2;
+    static constexpr std::size_t kUnsettledMessages = 3;
 
     // Counts message m, the next in log order after those counted for good, for good.
     void settle(std::size_t m, const MessageCallFacts& facts);
@@ -166,7 +170,7 @@ private:
 
     std::vector<Call> calls_;
     std::unordered_map<std::uint64_t, std::uint32_t> open_;  // call reference -> open call
-    LogTimeLine timeLine_;
+    TimeLine timeLine_;
     TextList values_;
     // The causes met, each a number and a text, numbered from 1 (0 is none).
     std::vector<std::pair<std::string, std::string>> causes_{1};
@@ -181,7 +185,7 @@ private:
     bool journaling_ = false;
     std::vector<std::function<void()>> undo_;
     std::size_t callsBefore_ = 0;
-    LogTimeLine timeLineBefore_;
+    TimeLine timeLineBefore_;
 };
 
 }  // namespace veltrace

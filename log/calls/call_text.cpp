@@ -1,8 +1,8 @@
 #include "log/calls/call_text.h"
 
+#include "common/csv_line.h"
 #include "common/latin1_utf8.h"
 #include "log/calls/call_fields.h"
-#include "log/export/row_export.h"
 
 namespace veltrace {
 
@@ -16,21 +16,24 @@ void appendTabField(std::string& line, std::string_view field) {
 }
 
 void appendLine(std::string& text, const auto& fields, CallListing listing) {
-    const bool csv = listing == CallListing::Csv;
+    if (listing == CallListing::Csv) {
+        CsvLine line;
+        for (const auto& field : fields) {
+            line.latin1(field);
+        }
+        text += line.end();
+        return;
+    }
     std::string utf8;
     for (std::size_t k = 0; k < fields.size(); ++k) {
         if (k > 0) {
-            text += csv ? ',' : '\t';
+            text += '\t';
         }
         utf8.clear();
         appendLatin1AsUtf8(utf8, fields[k]);
-        if (csv) {
-            appendCsvField(text, utf8);
-        } else {
-            appendTabField(text, utf8);
-        }
+        appendTabField(text, utf8);
     }
-    text += csv ? "\r\n" : "\n";
+    text += '\n';
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ void LoadCalls::blockStitched(const LogIndex& index, std::size_t block, std::uin
             table_.settle(first + k, read->facts[k]);
         }
     }
-    table_.settleUpTo(index, known - std::min(known, CallTable::kUnsettledMessages + 1));
+    table_.settleUpTo(index, known - std::min(known, CallTable::kUnsettledMessages));
     facts_.reuse(std::move(read));
 }
 

@@ -142,12 +142,7 @@ void CallFactsReader::read(std::optional<std::string_view> summaryLine, std::str
         shown_.push_back(line);
     }
 
-    for (const std::string_view line : shown_) {
-        if (key_.match(line)) {
-            out.key = callReferenceValue(key_.group(1));
-            break;
-        }
-    }
+    readKey(out);
     if (!out.key) {
         return;
     }
@@ -163,6 +158,34 @@ void CallFactsReader::read(std::optional<std::string_view> summaryLine, std::str
                 out.causeText = cause_.group(2);
                 break;
             }
+        }
+    }
+}
+
+void CallFactsReader::readKey(MessageCallFacts& out) {
+    if (shown_.empty()) {
+        return;
+    }
+    // The shown lines lie in one run of the message's bytes: the text that every key line holds
+    // is looked for in all of them at once, and only a line that holds it is matched.
+    const std::string& required = patterns_.key.required();
+    const char* const begin = shown_.front().data();
+    const std::string_view shown(
+        begin, static_cast<std::size_t>(shown_.back().data() + shown_.back().size() - begin));
+    for (auto line = shown_.begin(); line != shown_.end(); ++line) {
+        if (!required.empty()) {
+            const std::size_t at =
+                shown.find(required, static_cast<std::size_t>(line->data() - begin));
+            if (at == std::string_view::npos) {
+                return;
+            }
+            line = std::prev(std::upper_bound(
+                line, shown_.end(), begin + at,
+                [](const char* place, std::string_view l) { return place < l.data(); }));
+        }
+        if (key_.match(*line)) {
+            out.key = callReferenceValue(key_.group(1));
+            return;
         }
     }
 }

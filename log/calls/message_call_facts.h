@@ -66,6 +66,8 @@ public:
               MessageCallFacts& out);
 
 private:
+    // The call reference of the first shown line that the key expression matches.
+    void readKey(MessageCallFacts& out);
     // The digits of the party that partyText announces, into out (empty when absent).
     void readNumber(std::string_view partyText, std::string& out);
 

@@ -46,6 +46,8 @@ void writeExportFile(const std::string& path, const LogIndex& log,
     }
     ReplacingFile file(path);
     write([&file](std::string_view bytes) { file.write(bytes); });
+    // Whatever write read, a file of bytes from two versions of the log is never kept.
+    log.checkUnchanged();
     file.commit();
 }
 

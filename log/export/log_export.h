@@ -38,9 +38,10 @@ private:
 };
 
 // Writes an export of log to path: write is given a sink that writes to a temporary file beside
-// path, which is put in place of path only when write has returned. The log's own file is refused
-// with ExportTargetIsLog, also under another name or through a link. Fails with the file-create
-// error naming path or with whatever write fails with (SearchCancelled, FileChanged); a failure
+// path, which is put in place of path only when write has returned and the log's indexed bytes
+// are still as they were indexed (it may have grown). The log's own file is refused with
+// ExportTargetIsLog, also under another name or through a link. Fails with the file-create error
+// naming path, with FileChanged, or with whatever write fails with (SearchCancelled); a failure
 // leaves path as it was.
 void writeExportFile(const std::string& path, const LogIndex& log,
                      const std::function<void(const ByteSink&)>& write);

@@ -1,9 +1,8 @@
 #include "log/export/row_export.h"
 
 #include <algorithm>
-#include <charconv>
 
-#include "common/latin1_utf8.h"
+#include "common/csv_line.h"
 #include "common/text_ops.h"
 #include "log/row/row_fields.h"
 #include "log/row/summary_row.h"
@@ -14,7 +13,8 @@ namespace {
 
 // Calls onLine(message, summary line) for each of messages in order. Ascending messages are
 // read in one sweep of the summary lines from the first to the last; others one by one.
-// progress counts the messages done.
+// progress counts the messages done. Fails with FileChanged when the log's indexed bytes changed
+// before the last line was read.
 void forEachSummaryLineOf(const LogIndex& log, std::span<const std::uint32_t> messages,
                           const SearchProgress& progress,
                           const std::function<void(std::size_t, std::string_view)>& onLine) {
@@ -47,52 +47,33 @@ void forEachSummaryLineOf(const LogIndex& log, std::span<const std::uint32_t> me
     if (progress && !pace.report()) {
         throw SearchCancelled();
     }
+    // Rows read while another program rewrote the log may belong to neither version.
+    log.checkUnchanged();
 }
 
 }  // namespace
 
-void appendCsvField(std::string& line, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-        line.append(field);
-        return;
-    }
-    line += '"';
-    for (const char c : field) {
-        line += c;
-        if (c == '"') {
-            line += '"';
-        }
-    }
-    line += '"';
-}
-
 void writeRowsCsv(const LogIndex& log, std::span<const std::uint32_t> messages,
                   const ByteSink& sink, const SearchProgress& progress) {
     ExportBuffer buffer(sink);
-    std::string line = "message";
+    CsvLine line;
+    line.latin1("message");
     for (const RowFieldLayout& layout : kRowFields) {
-        line.append(",").append(layout.name);
+        line.latin1(layout.name);
     }
-    line += "\r\n";
-    buffer.append(line);
+    buffer.append(line.end());
 
     SummaryFields fields;
-    std::string utf8;
     forEachSummaryLineOf(log, messages, progress, [&](std::size_t i, std::string_view summary) {
-        char number[24];
-        line.assign(number, std::to_chars(number, number + sizeof number, i + 1).ptr);
+        line.number(i + 1);
         fields = {};
         if (!summary.empty()) {
             takeSummaryFields(summary, fields);
         }
         for (const std::string_view field : fields.text) {
-            utf8.clear();
-            appendLatin1AsUtf8(utf8, textTrim(field));
-            line += ',';
-            appendCsvField(line, utf8);
+            line.latin1(textTrim(field));
         }
-        line += "\r\n";
-        buffer.append(line);
+        buffer.append(line.end());
     });
     buffer.flush();
 }

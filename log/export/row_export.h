@@ -11,20 +11,17 @@
 
 namespace veltrace {
 
-// Appends a CSV field as RFC 4180 has it: in double quotes, each quote doubled, when it holds a
-// comma, a double quote, CR or LF; as it is otherwise.
-void appendCsvField(std::string& line, std::string_view field);
-
 // Writes the rows of messages (in list order: ascending) as CSV: a heading line "message,time,
 // from,tei,p2,m2,...,m5" (the names queries use), then per message its number from 1 and its
 // fields as field terms compare them, each taken from the summary line as the row takes it and
-// trimmed; empty for a message without a summary row. Bytes are Latin-1 written as UTF-8; lines
-// end in CRLF. progress counts the rows written; fails with SearchCancelled when it says stop.
+// trimmed; empty for a message without a summary row; lines as CsvLine writes them (UTF-8).
+// progress counts the rows written; fails with SearchCancelled when it says stop, and with
+// FileChanged when the log's indexed bytes changed while they were read (growth is no change).
 void writeRowsCsv(const LogIndex& log, std::span<const std::uint32_t> messages,
                   const ByteSink& sink, const SearchProgress& progress = {});
 
 // Writes the summary rows of messages as the list shows them: 131 bytes each, 8-bit as they
-// stand, then LF.
+// stand, then LF. Fails as writeRowsCsv does.
 void writeFixedRows(const LogIndex& log, std::span<const std::uint32_t> messages,
                     const ByteSink& sink, const SearchProgress& progress = {});
 

@@ -20,36 +20,30 @@ GoToTarget parseGoTo(std::string_view text) {
         }
         return target;
     }
-    constexpr std::string_view kShape = "99:99:99.999";
-    if (input.empty() || input.size() > kShape.size()) {
+    const std::optional<TimeBound> bound = parseTimeBound(input);
+    if (!bound) {
         return target;
-    }
-    for (std::size_t i = 0; i < input.size(); ++i) {
-        const bool digit = input[i] >= '0' && input[i] <= '9';
-        if (kShape[i] == '9' ? !digit : input[i] != kShape[i]) {
-            return target;
-        }
     }
     target.kind = GoToTarget::Kind::Time;
     target.time = input;
+    target.bound = *bound;
     return target;
 }
 
 bool TimeSeek::atOrAfter(std::string_view timeKey) {
-    if (timeKey.empty() || timeKey[0] < '0' || timeKey[0] > '9') {
+    const std::optional<std::uint32_t> ofDay = timeOfDay(timeKey);
+    if (!ofDay) {
         return false;
     }
-    // Times of one day sort as text: their fields have fixed widths.
-    const std::string_view cut = timeKey.substr(0, time_.size());
-    const bool notBefore = cut >= time_;
-    if (!started_) {
-        started_ = true;
-        wantedDay_ = cut > time_ ? 1 : 0;
-    } else if (timeKey < previous_) {
-        ++day_;
+    if (!line_.timed()) {
+        wanted_ = placeBound(time_, *ofDay);
     }
-    previous_.assign(timeKey);
-    return day_ > wantedDay_ || (day_ == wantedDay_ && notBefore);
+    line_.take(*ofDay);
+    return line_.place() >= wanted_;
+}
+
+bool TimeSeek::beforeTheLog() const {
+    return !time_.day && line_.day() == 0 && wanted_ >= kDayMilliseconds;
 }
 
 }  // namespace veltrace

@@ -5,17 +5,13 @@
 
 namespace veltrace {
 
-void IndexStitcher::wantRows(RowSink onRow, ReadLine readLine) {
-    onRow_ = std::move(onRow);
-    readLine_ = std::move(readLine);
-}
-
 void IndexStitcher::summaryFound(std::size_t message, std::uint64_t start, std::uint64_t end) {
     const auto length =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(end - start, UINT32_MAX));
     messages_.setSummary(message, start, length);
+    readLine_(start, start + length, straddling_);
+    days_.take(firstMessage_ + message, summaryTimeOfDay(straddling_));
     if (onRow_) {
-        readLine_(start, start + length, straddling_);
         buildSummaryRow(straddling_, row_);
         onRow_(MessageNumber(message), row_);
     }
@@ -69,6 +65,7 @@ void IndexStitcher::stitch(const BlockMarkers& block) {
             std::min<std::uint64_t>(marker.summaryEnd - marker.summaryStart, UINT32_MAX));
         messages_.push_back(
             {linesBefore_ + marker.linesBefore, marker.markerOffset, marker.summaryStart, length});
+        days_.take(firstMessage_ + message, marker.timeOfDay);
         if (onRow_) {
             onRow_(MessageNumber(message), block.rows[row++]);
         }

@@ -67,11 +67,13 @@ void LogIndex::indexedUpTo(std::uint64_t end, Fingerprint fingerprint, const str
     verifiedSettled_ = false;
 }
 
-bool LogIndex::tailUnchanged() const {
-    std::string now(indexed_.tail.size(), '\0');
-    return readAt(file_.get(), now.data(), now.size(), indexedEnd_ - now.size()) ==
-               static_cast<ssize_t>(now.size()) &&
-           now == indexed_.tail;
+bool LogIndex::indexedBytesUnchanged() const {
+    try {
+        const Fingerprint print = fingerprint(indexedEnd_);
+        return print.tail == indexed_.tail && print.sampled == indexed_.sampled;
+    } catch (const FileChanged&) {
+        return false;
+    }
 }
 
 bool LogIndex::sameState(const struct stat& info, std::int64_t size, const timespec& mtime,
@@ -87,12 +89,7 @@ bool LogIndex::sameState(const struct stat& info, std::int64_t size, const times
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const bool stampOld = now.tv_sec - mtime.tv_sec > kTimeStampTickSeconds;
-    try {
-        const Fingerprint print = fingerprint(indexedEnd_);
-        if (print.tail != indexed_.tail || print.sampled != indexed_.sampled) {
-            return false;
-        }
-    } catch (const FileChanged&) {
+    if (!indexedBytesUnchanged()) {
         return false;
     }
     settled = stampOld;
@@ -108,7 +105,9 @@ void LogIndex::checkUnchanged() const {
         return;
     }
     // Bytes appended after the indexed ones leave these as they were; anything else may not.
-    if (info.st_size <= verifiedSize_ || !tailUnchanged()) {
+    // Their end and samples spread over them are compared: a file rewritten longer with a
+    // change before its end is no growth.
+    if (info.st_size <= verifiedSize_ || !indexedBytesUnchanged()) {
         failChanged();
     }
     verifiedSize_ = info.st_size;
@@ -129,7 +128,7 @@ LogIndex::FileChange LogIndex::fileChange() const {
         return FileChange::None;
     }
     if (open.st_size <= seenSize_ || static_cast<std::uint64_t>(open.st_size) < indexedEnd_ ||
-        !tailUnchanged()) {
+        !indexedBytesUnchanged()) {
         return FileChange::Rewritten;
     }
     return FileChange::Grown;
@@ -156,6 +155,19 @@ std::uint64_t LogIndex::lastCompleteLineEnd(std::uint64_t from, std::uint64_t si
         end = start;
     }
     return 0;  // no line end after from
+}
+
+TimeLine LogIndex::timeLineBefore(std::size_t first) const {
+    std::string summary;
+    for (std::size_t k = first; k-- > 0;) {
+        const MessageRecord record = messages_[k];
+        summary.resize(record.summaryLength);
+        readRange(ByteOffset(record.summaryOffset), summary.data(), summary.size());
+        if (const std::uint32_t ofDay = summaryTimeOfDay(summary); ofDay != kNoTime) {
+            return TimeLine(days_.dayOf(k), ofDay);
+        }
+    }
+    return {};
 }
 
 MessageNumber LogIndex::extend(const Progress& progress) {
@@ -196,13 +208,15 @@ MessageNumber LogIndex::extend(const Progress& progress) {
     // The messages from first on are built aside and replace the old ones only once all of
     // them, and what is remembered of the new bytes, are read.
     MessageStore rescanned;
-    IndexStitcher stitcher(rescanned, linesBefore, begin);
+    DayStarts days = days_.before(first, timeLineBefore(first));
+    IndexStitcher stitcher(rescanned, days, lineReader(), linesBefore, begin, first);
     const ScannedText scanned = scanRange(begin, end, stitcher, progress, false, {});
     Fingerprint print = fingerprint(end);
     messages_.truncate(first);
     for (std::size_t i = 0; i < rescanned.size(); ++i) {
         messages_.push_back(rescanned[i]);
     }
+    days_ = std::move(days);
     takeScan(scanned, end);
     indexedUpTo(end, std::move(print), info);
     return MessageNumber(first);

@@ -38,19 +38,14 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
                         const ScanOptions& options) {
     LogIndex index;
     index.path_ = path;
-    // Non-blocking, so that a named pipe does not hang the open: it is refused below as no
-    // regular file. Reads of a regular file are not affected.
-    index.file_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    const int fd = index.file_.get();
     struct stat info {};
-    if (!index.file_ || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        throw Error(fileOpenErrorText(path));
-    }
+    index.file_ = openRegularFile(path, info);
+    const int fd = index.file_.get();
     // A file that opens but cannot be read fails here, even when it tells a size of 0.
     char probe = 0;
     const ssize_t probed = readAt(fd, &probe, 1, 0);
     if (probed < 0) {
-        throw Error(fileOpenErrorText(path));
+        throw fileOpenError(path, errno);
     }
     // A file of the kernel (/proc, /sys) tells a size of 0 and yet has bytes: it is read by
     // its size, so it would look empty.
@@ -63,17 +58,9 @@ LogIndex LogIndex::load(const std::string& path, const Progress& progress, const
     index.device_ = info.st_dev;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    IndexStitcher stitcher(index.messages_);
+    IndexStitcher stitcher(index.messages_, index.days_, index.lineReader());
     if (onRow) {
-        stitcher.wantRows(onRow, [&](std::uint64_t start, std::uint64_t end, std::string& into) {
-            into.resize(static_cast<std::size_t>(end - start));
-            const ssize_t got = readAt(fd, into.data(), into.size(), start);
-            if (got < 0) {
-                throw Error(fileOpenErrorText(path));
-            }
-            // A file cut short while it is read ends where its bytes end, as the scan does.
-            into.resize(static_cast<std::size_t>(got));
-        });
+        stitcher.wantRows(onRow);
     }
     index.takeScan(
         index.scanRange(0, totalBytes, stitcher, progress, static_cast<bool>(onRow), options),
@@ -124,6 +111,18 @@ LogIndex::ScannedText LogIndex::scanRange(std::uint64_t begin, std::uint64_t end
         });
     stitcher.finish(end);
     return {stitcher.lineCount(), stitcher.textEnd()};
+}
+
+IndexStitcher::ReadLine LogIndex::lineReader() const {
+    return [this](std::uint64_t start, std::uint64_t end, std::string& into) {
+        into.resize(static_cast<std::size_t>(end - start));
+        const ssize_t got = readAt(file_.get(), into.data(), into.size(), start);
+        if (got < 0) {
+            throw Error(fileOpenErrorText(path_));
+        }
+        // A file cut short while it is read ends where its bytes end, as the scan does.
+        into.resize(static_cast<std::size_t>(got));
+    };
 }
 
 void LogIndex::takeScan(const ScannedText& scanned, std::uint64_t end) {

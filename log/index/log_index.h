@@ -11,6 +11,8 @@
 
 #include "common/error.h"
 #include "common/unique_fd.h"
+#include "log/index/day_starts.h"
+#include "log/index/index_stitcher.h"
 #include "log/index/message_store.h"
 #include "log/index/positions.h"
 #include "log/row/summary_row.h"
@@ -64,7 +66,6 @@ private:
 };
 
 class BlockConsumer;
-class IndexStitcher;
 
 // How a log is read: in blocks of this size on this many workers (0: one per core), and
 // optionally with every block handed to a further consumer as well.
@@ -122,6 +123,11 @@ public:
 
     MessageRecord record(MessageNumber i) const { return messages_[i.value]; }
 
+    // The days of the log's own time line.
+    const DayStarts& days() const { return days_; }
+    // The day of message i on that line, counted from 0.
+    std::uint32_t dayOf(MessageNumber i) const { return days_.dayOf(i.value); }
+
     // Offset where the text ends: its first NUL, or the end of the file as it was opened.
     ByteOffset textEnd() const { return ByteOffset(textEnd_); }
 
@@ -161,8 +167,8 @@ public:
     MessageContent readMessage(MessageNumber i) const;
 
     // What became of the log's file since it was indexed, found cheaply (a stat of the open file
-    // and of its path, a read of the last indexed bytes, and of sampled indexed bytes while the
-    // file's time stamp is too recent to tell a later write from the one seen).
+    // and of its path, and, when it changed or while its time stamp is too recent to tell a
+    // later write from the one seen, a read of the last indexed bytes and of sampled ones).
     enum class FileChange {
         None,
         Grown,      // bytes were appended after the indexed ones
@@ -190,6 +196,10 @@ private:
     ScannedText scanRange(std::uint64_t begin, std::uint64_t end, IndexStitcher& stitcher,
                           const Progress& progress, bool wantRows, const ScanOptions& options);
     void takeScan(const ScannedText& scanned, std::uint64_t end);
+    // Reads a summary line that a scan's block did not hold whole.
+    IndexStitcher::ReadLine lineReader() const;
+    // The time line at the last timed message before message first.
+    TimeLine timeLineBefore(std::size_t first) const;
     // What is remembered of the indexed bytes [0, end) to tell later whether they changed.
     struct Fingerprint {
         std::string tail;         // the last bytes
@@ -198,7 +208,8 @@ private:
     Fingerprint fingerprint(std::uint64_t end) const;
     // Where the indexed text ends now: remembers its fingerprint and the file's state.
     void indexedUpTo(std::uint64_t end, Fingerprint fingerprint, const struct stat& info);
-    bool tailUnchanged() const;
+    // Whether the indexed bytes read as they did, by their fingerprint.
+    bool indexedBytesUnchanged() const;
     // Whether the file, of this size and time stamp, still holds the indexed bytes as far as
     // the last look can tell; settled says the time stamp is old enough to be trusted alone.
     bool sameState(const struct stat& info, std::int64_t size, const timespec& mtime,
@@ -210,6 +221,7 @@ private:
     std::string path_;
     UniqueFd file_;
     MessageStore messages_;
+    DayStarts days_;
     std::uint64_t lineCount_ = 0;
     std::uint64_t textEnd_ = 0;       // offset of the first NUL, or the end of the indexed bytes
     std::uint64_t indexedEnd_ = 0;    // the bytes indexed so far

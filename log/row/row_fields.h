@@ -76,6 +76,9 @@ struct SummaryFields {
     }
 };
 
+// The Time field alone, as takeSummaryFields takes it.
+std::string_view summaryTimeField(std::string_view summaryLine);
+
 // Takes the fields of a summary row from its summary line, front first.
 void takeSummaryFields(std::string_view summaryLine, SummaryFields& fields);
 

@@ -50,7 +50,17 @@ void place(SummaryRow& row, std::string_view text, std::size_t column) {
     std::copy_n(text.begin(), std::min(text.size(), room), row.begin() + column);
 }
 
+std::string_view timeFieldOf(const Remainder& line, std::size_t doubleSpace) {
+    return line.copy(2, doubleSpace);
+}
+
 }  // namespace
+
+std::string_view summaryTimeField(std::string_view summaryLine) {
+    const Remainder line(summaryLine);
+    const std::size_t p = line.doubleSpace();
+    return p >= 1 ? timeFieldOf(line, p) : std::string_view();
+}
 
 void takeSummaryFields(std::string_view summaryLine, SummaryFields& fields) {
     fields.text.fill({});
@@ -60,7 +70,7 @@ void takeSummaryFields(std::string_view summaryLine, SummaryFields& fields) {
     Remainder rest(summaryLine);
 
     if (const auto p = rest.doubleSpace(); p >= 1) {  // Time, without the line's first character
-        take(RowField::Time, rest.copy(2, p));
+        take(RowField::Time, timeFieldOf(rest, p));
         rest.cut(p + 1);
     }
     rest.strip();

@@ -82,9 +82,13 @@ void blockMarkerCandidate(BlockScan& scan, std::size_t at, std::uint64_t linesBe
     BlockMarker& marker = scan.out.markers.emplace_back(
         BlockMarker{block.offset + at - 1, linesBefore, 0, 0, 2, false});
     followToSummary(block, at + 4, marker);
-    if (scan.wantRows && !marker.open) {
-        const std::string_view summary(block.data + (marker.summaryStart - block.offset),
-                                       marker.summaryEnd - marker.summaryStart);
+    if (marker.open) {
+        return;
+    }
+    const std::string_view summary(block.data + (marker.summaryStart - block.offset),
+                                   marker.summaryEnd - marker.summaryStart);
+    marker.timeOfDay = summaryTimeOfDay(summary);
+    if (scan.wantRows) {
         buildSummaryRow(summary, scan.out.rows.emplace_back());
     }
 }

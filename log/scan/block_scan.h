@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "log/row/summary_row.h"
+#include "log/row/time_line.h"
 
 namespace veltrace {
 
@@ -39,6 +40,7 @@ struct BlockMarker {
     std::uint64_t summaryEnd;
     int lineEndsToPass;  // before the summary line starts; 0 once summaryStart is known
     bool open;           // the summary line ends beyond the block
+    std::uint32_t timeOfDay = kNoTime;  // of the summary line, once it is in the block
 };
 
 // What a block holds for the index, found without looking at any other block: its line ends

@@ -38,7 +38,7 @@ std::vector<ColourRule> defaultColourRules() {
 
 std::optional<std::string> colourRuleFault(std::string_view query) {
     try {
-        QueryEvaluator(parseQuery(query), false);
+        QueryEvaluator(parseQuery(query, {kMarkedTerm}), false);
         return std::nullopt;
     } catch (const Error& fault) {
         return fault.what();
@@ -50,12 +50,13 @@ void RowColouring::setRules(std::vector<ColourRule> rules) {
     evaluators_.clear();
     palette_.clear();
     textRules_ = false;
+    markRules_ = false;
     for (const ColourRule& rule : rules_) {
         if (!rule.on) {
             continue;
         }
         try {
-            const Query query = parseQuery(rule.query);
+            const Query query = parseQuery(rule.query, {kMarkedTerm});
             const std::uint32_t colour = rule.colour & 0xffffff;
             auto inPalette = std::find(palette_.begin(), palette_.end(), colour);
             if (inPalette == palette_.end() && palette_.size() < kPaletteSize) {
@@ -65,14 +66,31 @@ void RowColouring::setRules(std::vector<ColourRule> rules) {
                 inPalette == palette_.end()
                     ? kRare
                     : static_cast<std::uint8_t>(kFirstColour + (inPalette - palette_.begin()));
-            evaluators_.push_back({std::make_unique<QueryEvaluator>(query, false), colour, code,
-                                   query.hasTextTerm()});
+            evaluators_.push_back(
+                {std::make_unique<QueryEvaluator>(query, false,
+                                                  std::vector<QueryEvaluator::Predicate>{marked_}),
+                 colour, code, query.hasTextTerm()});
             textRules_ = textRules_ || query.hasTextTerm();
+            markRules_ = markRules_ || std::ranges::any_of(query.nodes, [](const QueryNode& node) {
+                             return node.kind == QueryNode::Kind::Predicate;
+                         });
         } catch (const Error&) {
             // A rule that does not parse (or whose expression does not compile) stays idle.
         }
     }
     reset();
+}
+
+void RowColouring::setMarked(QueryEvaluator::Predicate marked) {
+    marked_ = std::move(marked);
+    setRules(std::move(rules_));
+}
+
+bool RowColouring::marksChanged() {
+    if (markRules_) {
+        reset();
+    }
+    return markRules_;
 }
 
 void RowColouring::reset() {

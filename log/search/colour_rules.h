@@ -28,8 +28,11 @@ struct ColourRule {
 // orange, SETUP green.
 std::vector<ColourRule> defaultColourRules();
 
+// The term of a query that holds for the messages the user marked.
+inline constexpr std::string_view kMarkedTerm = "marked";
+
 // What is wrong with a rule's query, as the filter bar tells it: nothing when it is a query
-// that parses and whose expressions compile.
+// that parses and whose expressions compile. The term `marked` is known.
 std::optional<std::string> colourRuleFault(std::string_view query);
 
 // The colour the first switched-on rule that holds gives a message, in the rules' order. Worked
@@ -44,6 +47,12 @@ public:
     // Rules whose query does not parse colour nothing. Forgets every colour worked out.
     void setRules(std::vector<ColourRule> rules);
     const std::vector<ColourRule>& rules() const { return rules_; }
+    // What decides the term `marked` of the rules; without it no message is marked. Makes the
+    // rules anew.
+    void setMarked(QueryEvaluator::Predicate marked);
+    // The marks changed: the colours worked out are forgotten when some rule asks for marks.
+    // Returns whether they were.
+    bool marksChanged();
 
     // Forgets every colour worked out: the log is another or was read again.
     void reset();
@@ -96,6 +105,8 @@ private:
     std::vector<ColourRule> rules_;
     std::vector<Evaluator> evaluators_;  // the switched-on rules that parse, in order
     bool textRules_ = false;             // some evaluator asks for the text
+    QueryEvaluator::Predicate marked_ = [](MessageNumber) { return false; };
+    bool markRules_ = false;  // some evaluator asks for marks
     std::vector<std::uint32_t> palette_;
     std::vector<std::uint8_t> known_;  // by message
     // The colours of the messages coded kRare: only rules of more colours than the palette

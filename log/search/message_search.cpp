@@ -42,7 +42,7 @@ bool lineMatches(const TextMatcher& matcher, std::string_view line, SearchPace* 
 
 MatchLimitExceeded lineNeedsTooMuchWork(const MatchLimitExceeded& error, LineNumber line,
                                         MessageNumber message) {
-    return MatchLimitExceeded("The regular expression failed on line " +
+    return MatchLimitExceeded("the expression is too costly on line " +
                               std::to_string(line.value + 1) + " of the log (message " +
                               std::to_string(message.shown()) + "): " + error.what());
 }

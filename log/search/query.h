@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "common/error.h"
-#include "log/row/row_fields.h"
+#include "log/search/query_fields.h"
+#include "log/search/time_range.h"
 
 namespace veltrace {
 
-// A query that does not parse; the text names the fault and the offset where it is.
+// A query that does not parse; the text names the fault and the offset where it is, and then
+// what may help to mend it.
 class InvalidQuery : public Error {
 public:
-    InvalidQuery(const std::string& what, std::size_t offset)
-        : Error("Invalid query: " + what + " at offset " + std::to_string(offset)),
+    InvalidQuery(const std::string& what, std::size_t offset, const std::string& help = {})
+        : Error("Invalid query: " + what + " at offset " + std::to_string(offset) +
+                (help.empty() ? "" : "; " + help)),
           offset_(offset) {}
 
     std::size_t offset() const { return offset_; }
@@ -32,7 +35,8 @@ struct QueryNode {
         Not,           // its one operand does not hold
         Text,          // some searched line contains text, or matches it as an expression
         Field,         // one of fields, trimmed, equals value (or begins with it) without case
-        TimeRange,     // the Time field's first characters lie within [low, high]
+        TimeRange,     // the message's time lies within the range `time`
+        NumberRange,   // one of fields, trimmed, is a decimal number within [first, last]
         MessageRange,  // the message's number (from 1) lies within [first, last]
         Predicate,     // the caller's predicate number `predicate` holds for the message
         Call,          // the message belongs to one of the calls numbered [first, last] (from 1)
@@ -41,21 +45,15 @@ struct QueryNode {
     Kind kind = Kind::And;
     std::size_t offset = 0;  // where the node's text begins in the query
     std::vector<std::size_t> operands;
-    std::string text;  // Text: the pattern; Field: the value; TimeRange: the low bound
-    std::string high;  // TimeRange: the high bound
+    std::string text;  // Text: the pattern; Field: the value
+    TimeRange time;
     bool regularExpression = false;
-    bool prefix = false;  // Field: value is a prefix
-    bool hasLow = false;
-    bool hasHigh = false;
-    std::uint16_t fields = 0;  // Field: a bit for each RowField compared
+    bool prefix = false;       // Field: value is a prefix
+    std::uint16_t fields = 0;  // Field, NumberRange: a bit for each RowField compared
     std::uint64_t first = 0;
     std::uint64_t last = 0;
     std::size_t predicate = 0;
 };
-
-inline constexpr std::uint16_t fieldBit(RowField field) {
-    return static_cast<std::uint16_t>(1u << static_cast<unsigned>(field));
-}
 
 // A parsed query: its nodes and which of them is the whole expression.
 struct Query {
@@ -68,6 +66,10 @@ struct Query {
     // term reads the message's call key there).
     bool hasTextTerm() const;
 };
+
+// How deep operators and parentheses may nest in a query: deeper is no query a person means,
+// and every walk over a query's tree goes that deep.
+inline constexpr std::size_t kQueryDepthLimit = 256;
 
 // Parses a query. Words named in predicateNames (such as "marked") become Predicate terms
 // numbered by their place in that list. Fails with InvalidQuery.

@@ -1,10 +1,12 @@
 #include "log/search/query_evaluator.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 #include "common/aligned_read_buffer.h"
 #include "common/text_ops.h"
+#include "log/row/time_line.h"
 
 namespace veltrace {
 
@@ -27,6 +29,7 @@ int costOf(const Query& query, std::size_t i) {
             return 0;
         case QueryNode::Kind::Field:
         case QueryNode::Kind::TimeRange:
+        case QueryNode::Kind::NumberRange:
             return 1;
         case QueryNode::Kind::Text:
             return node.regularExpression ? 3 : 2;
@@ -77,6 +80,12 @@ void collectRequiredTexts(const Query& query, std::size_t i, std::vector<std::si
 
 }  // namespace
 
+bool timeInRange(const LogIndex& log, MessageNumber message, std::string_view time,
+                 const PlacedTimeRange& range) {
+    const std::optional<std::uint32_t> ofDay = timeOfDay(textTrim(time));
+    return ofDay && range.holds(log.dayOf(message), *ofDay);
+}
+
 bool fieldTextMatches(std::string_view field, std::string_view foldedValue, bool prefix) {
     field = textTrim(field);
     if (field.size() < foldedValue.size() || (!prefix && field.size() != foldedValue.size())) {
@@ -90,22 +99,12 @@ bool fieldTextMatches(std::string_view field, std::string_view foldedValue, bool
     return true;
 }
 
-bool timeInRange(std::string_view time, const QueryNode& range) {
-    time = textTrim(time);
-    // Compares the time's first bound.size() characters with the bound, folded, as text.
-    auto compare = [time](std::string_view bound) {
-        const std::size_t n = std::min(time.size(), bound.size());
-        for (std::size_t k = 0; k < n; ++k) {
-            const unsigned char a = folded(time[k]);
-            const auto b = static_cast<unsigned char>(bound[k]);
-            if (a != b) {
-                return a < b ? -1 : 1;
-            }
-        }
-        return time.size() < bound.size() ? -1 : 0;
-    };
-    return (!range.hasLow || compare(range.text) >= 0) &&
-           (!range.hasHigh || compare(range.high) <= 0);
+bool numberInRange(std::string_view field, const QueryNode& range) {
+    field = textTrim(field);
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return !field.empty() && error == std::errc() && end == field.data() + field.size() &&
+           value >= range.first && value <= range.last;
 }
 
 // What the search holds of the block of messages being answered and of the message at hand.
@@ -208,6 +207,22 @@ QueryEvaluator::QueryEvaluator(const Query& query, bool matchCase,
 
 QueryEvaluator::~QueryEvaluator() = default;
 
+void QueryEvaluator::useLog(const LogIndex& log) {
+    block_->log = &log;
+    const std::optional<std::uint32_t> first = log.days().firstTimeOfDay();
+    if (timesPlaced_ && placedFirst_ == first) {
+        return;
+    }
+    placedTimes_.resize(query_.nodes.size());
+    for (std::size_t i = 0; i < query_.nodes.size(); ++i) {
+        if (query_.nodes[i].kind == QueryNode::Kind::TimeRange) {
+            placedTimes_[i] = placeTimeRange(query_.nodes[i].time, first);
+        }
+    }
+    timesPlaced_ = true;
+    placedFirst_ = first;
+}
+
 double QueryEvaluator::hitShare(std::size_t i) const {
     return matchers_[i] ? (static_cast<double>(hitCount_[i]) + 1.0) /
                               (static_cast<double>(searchedCount_[i]) + 2.0)
@@ -264,14 +279,20 @@ bool QueryEvaluator::holds(std::size_t i, std::size_t message) {
             return !holds(node.operands.front(), message);
         case QueryNode::Kind::Text:
             return textHolds(i, message);
-        case QueryNode::Kind::Field: {
+        case QueryNode::Kind::Field:
+        case QueryNode::Kind::NumberRange: {
             const SummaryFields* fields = fieldsOf();
             if (fields == nullptr) {
                 return false;
             }
             for (const RowFieldLayout& layout : kRowFields) {
-                if ((node.fields & fieldBit(layout.field)) != 0 &&
-                    fieldTextMatches((*fields)[layout.field], node.text, node.prefix)) {
+                if ((node.fields & fieldBit(layout.field)) == 0) {
+                    continue;
+                }
+                const std::string_view text = (*fields)[layout.field];
+                if (node.kind == QueryNode::Kind::Field
+                        ? fieldTextMatches(text, node.text, node.prefix)
+                        : numberInRange(text, node)) {
                     return true;
                 }
             }
@@ -279,7 +300,8 @@ bool QueryEvaluator::holds(std::size_t i, std::size_t message) {
         }
         case QueryNode::Kind::TimeRange: {
             const SummaryFields* fields = fieldsOf();
-            return fields != nullptr && timeInRange((*fields)[RowField::Time], node);
+            return fields != nullptr && timeInRange(*block_->log, MessageNumber(message),
+                                                    (*fields)[RowField::Time], placedTimes_[i]);
         }
         case QueryNode::Kind::MessageRange:
             return message + 1 >= node.first && message + 1 <= node.last;
@@ -399,7 +421,7 @@ bool QueryEvaluator::search(const LogIndex& log, MessageNumber firstMessage,
     if (from >= to) {
         return true;
     }
-    block_->log = &log;
+    useLog(log);
     return query_.hasTextTerm() ? searchBlocks(log, from, to, sink, progress, blockBytes)
                                 : searchRows(log, from, to, sink, progress);
 }
@@ -407,7 +429,8 @@ bool QueryEvaluator::search(const LogIndex& log, MessageNumber firstMessage,
 bool QueryEvaluator::searchRows(const LogIndex& log, std::size_t from, std::size_t to,
                                 const MatchSink& sink, const SearchProgress& progress) {
     const bool needsRows = std::any_of(query_.nodes.begin(), query_.nodes.end(), [](auto& node) {
-        return node.kind == QueryNode::Kind::Field || node.kind == QueryNode::Kind::TimeRange;
+        return node.kind == QueryNode::Kind::Field || node.kind == QueryNode::Kind::TimeRange ||
+               node.kind == QueryNode::Kind::NumberRange;
     });
     bool ended = false;
     auto answer = [&](std::size_t message, std::string_view summary) {
@@ -485,7 +508,7 @@ bool QueryEvaluator::searchBlocks(const LogIndex& log, std::size_t from, std::si
 
 bool QueryEvaluator::holdsForRow(const LogIndex& log, MessageNumber message,
                                  std::string_view summaryLine) {
-    block_->log = &log;
+    useLog(log);
     block_->at(message.value, summaryLine);
     return mayHold() && holds(query_.root, message.value);
 }
@@ -494,7 +517,7 @@ bool QueryEvaluator::holdsForMessage(const LogIndex& log, MessageNumber number,
                                      std::string_view bytes) {
     const std::size_t message = number.value;
     Block& block = *block_;
-    block.log = &log;
+    useLog(log);
     block.first = message;
     block.end = message + 1;
     block.offset = log.markerOffset(number).value;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -18,8 +19,11 @@ namespace veltrace {
 // Whether a field term holds for a field's text as the row took it: trimmed of blanks and
 // folded as plain search folds, it equals the (folded) value, or begins with it.
 bool fieldTextMatches(std::string_view field, std::string_view foldedValue, bool prefix);
-// Whether the trimmed Time field's first characters lie within the range of a TimeRange term.
-bool timeInRange(std::string_view time, const QueryNode& range);
+// Whether a field, trimmed, is a decimal number within the range of a NumberRange term.
+bool numberInRange(std::string_view field, const QueryNode& range);
+// Whether a message, whose Time field is time, lies within a range placed on its log's line.
+bool timeInRange(const LogIndex& log, MessageNumber message, std::string_view time,
+                 const PlacedTimeRange& range);
 
 // Answers a query for the messages of a log, reading the log once, front to back, in blocks of
 // whole messages as the plain search does. Each message's terms are evaluated only as far as
@@ -61,6 +65,8 @@ private:
     struct Block;
     enum class Answer : std::uint8_t { No, Yes, Unknown };
 
+    // Answers for messages of log from now on: places the time ranges on its line.
+    void useLog(const LogIndex& log);
     void orderOperands();
     // The share of the messages searched for text term i that held it so far, guessed at first.
     double hitShare(std::size_t i) const;
@@ -89,6 +95,10 @@ private:
     std::unique_ptr<TextMatcher> rowKey_;
     std::vector<std::size_t> requiredTexts_;  // the plain text terms that every match needs
     std::vector<int> costs_;                  // by node: what deciding it costs
+    // By node: the time ranges on the line of the log answered for, whose first time was this.
+    std::vector<PlacedTimeRange> placedTimes_;
+    bool timesPlaced_ = false;
+    std::optional<std::uint32_t> placedFirst_;
     // By text term: how many messages it was searched in, and how many of them hold it.
     std::vector<std::uint64_t> searchedCount_;
     std::vector<std::uint64_t> hitCount_;

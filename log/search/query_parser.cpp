@@ -2,6 +2,7 @@
 #include <charconv>
 #include <optional>
 
+#include "common/text_ops.h"
 #include "log/search/query.h"
 #include "log/search/text_matcher.h"
 
@@ -13,9 +14,20 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Where a word ends: at a blank, a parenthesis or the end of the query.
-bool endsWord(char c) {
-    return isBlank(c) || c == '(' || c == ')';
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isHexDigit(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isLetterOrDigit(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool sameWithoutCase(std::string_view a, std::string_view b) {
+    return upperCase(a) == upperCase(b);
 }
 
 std::string folded(std::string_view text) {
@@ -26,34 +38,18 @@ std::string folded(std::string_view text) {
     return out;
 }
 
-// The fields a field term's name compares, or 0 for a name that is none.
-std::uint16_t fieldsNamed(std::string_view name) {
-    if (name == "proto") {
-        return fieldBit(RowField::Protocol2) | fieldBit(RowField::Protocol3) |
-               fieldBit(RowField::Protocol4) | fieldBit(RowField::Protocol5);
-    }
-    if (name == "msg") {
-        return fieldBit(RowField::Message2) | fieldBit(RowField::Message3) |
-               fieldBit(RowField::Message4) | fieldBit(RowField::Message5);
-    }
-    const auto field = rowFieldNamed(name);
-    return field ? fieldBit(*field) : 0;
-}
-
-// The length of a field term's name at the front of text (lower-case letters, then at most
-// one digit, then a colon), or 0 when the word is no field term.
+// The length of the name of a field term at the front of text (letters and digits, then a
+// colon), or 0 when the word is no field term. A time (12:04) or a run of hex octets (FC:FF)
+// is a plain word: its name would start with a digit or be two hex digits.
 std::size_t fieldNameLength(std::string_view text) {
     std::size_t n = 0;
-    while (n < text.size() && text[n] >= 'a' && text[n] <= 'z') {
+    while (n < text.size() && isLetterOrDigit(text[n])) {
         ++n;
     }
-    if (n == 0) {
+    if (n == 0 || n == text.size() || text[n] != ':' || isDigit(text[0])) {
         return 0;
     }
-    if (n < text.size() && text[n] >= '0' && text[n] <= '9') {
-        ++n;
-    }
-    return n < text.size() && text[n] == ':' ? n : 0;
+    return n == 2 && isHexDigit(text[0]) && isHexDigit(text[1]) ? 0 : n;
 }
 
 QueryNode makeNode(QueryNode::Kind kind, std::size_t offset) {
@@ -64,17 +60,22 @@ QueryNode makeNode(QueryNode::Kind kind, std::size_t offset) {
 }
 
 std::optional<std::uint64_t> parseNumber(std::string_view digits) {
-    if (digits.empty() ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit)) {
         return std::nullopt;
     }
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (error == std::errc::result_out_of_range) {
-        return UINT64_MAX;  // more messages than any log holds
+        return UINT64_MAX;  // more than any log or field holds
     }
     return value;
 }
+
+// A closed range of numbers; first > last holds none.
+struct NumberBounds {
+    std::uint64_t first = 0;
+    std::uint64_t last = UINT64_MAX;
+};
 
 class Parser {
 public:
@@ -95,14 +96,17 @@ public:
 
 private:
     struct Token {
-        enum Kind { End, LParen, RParen, And, Or, Not, Minus, Term } kind = End;
+        enum Kind { End, LParen, RParen, And, Or, Not, Term } kind = End;
         std::size_t offset = 0;
-        std::size_t term = 0;  // Term: its node
+        std::string_view text;  // as typed
+        std::size_t term = 0;   // Term: its node
+
+        bool isOperator() const { return kind == And || kind == Or || kind == Not; }
     };
 
     bool startsTerm() const {
         return token_.kind == Token::LParen || token_.kind == Token::Not ||
-               token_.kind == Token::Minus || token_.kind == Token::Term;
+               token_.kind == Token::Term;
     }
 
     std::size_t add(QueryNode node) {
@@ -142,20 +146,31 @@ private:
         return join(QueryNode::Kind::And, std::move(operands));
     }
 
+    // One level deeper into the query: NOT or a parenthesis at offset.
+    void enter(std::size_t offset) {
+        if (++depth_ > kQueryDepthLimit) {
+            throw InvalidQuery("query nested too deeply", offset);
+        }
+    }
+
     std::size_t parseUnary() {
-        if (token_.kind == Token::Not || token_.kind == Token::Minus) {
+        if (token_.kind == Token::Not) {
             const std::size_t offset = token_.offset;
+            enter(offset);
             next();
             QueryNode node = makeNode(QueryNode::Kind::Not, offset);
             node.operands.push_back(parseUnary());
+            --depth_;
             return add(std::move(node));
         }
         if (token_.kind == Token::LParen) {
+            enter(token_.offset);
             next();
             const std::size_t inner = parseOr();
             if (token_.kind != Token::RParen) {
                 throw InvalidQuery("')' expected", token_.offset);
             }
+            --depth_;
             next();
             return inner;
         }
@@ -164,67 +179,89 @@ private:
             next();
             return term;
         }
+        if (previous_.isOperator()) {
+            throw InvalidQuery("term expected after '" + std::string(previous_.text) + "'",
+                               token_.offset);
+        }
+        if (token_.isOperator()) {
+            throw InvalidQuery("term expected before '" + std::string(token_.text) + "'",
+                               token_.offset);
+        }
         throw InvalidQuery("term expected", token_.offset);
+    }
+
+    // Where a word ends: at a blank, a parenthesis, an && or ||, or the end of the query.
+    bool wordEndsAt(std::size_t i) const {
+        if (i >= text_.size()) {
+            return true;
+        }
+        const std::string_view rest = text_.substr(i);
+        return isBlank(rest[0]) || rest[0] == '(' || rest[0] == ')' || rest.starts_with("&&") ||
+               rest.starts_with("||");
     }
 
     // Reads the next token into token_.
     void next() {
+        previous_ = token_;
         while (pos_ < text_.size() && isBlank(text_[pos_])) {
             ++pos_;
         }
-        token_ = Token{Token::End, pos_};
+        token_ = Token{};
+        token_.offset = pos_;
         if (pos_ == text_.size()) {
             return;
         }
-        const char c = text_[pos_];
+        const std::string_view rest = text_.substr(pos_);
+        auto symbol = [&](Token::Kind kind, std::size_t length) {
+            token_.kind = kind;
+            token_.text = rest.substr(0, length);
+            pos_ += length;
+        };
+        const char c = rest[0];
         if (c == '(' || c == ')') {
-            token_.kind = c == '(' ? Token::LParen : Token::RParen;
-            ++pos_;
-            return;
-        }
-        if (c == '-' && pos_ + 1 < text_.size() && !isBlank(text_[pos_ + 1]) &&
-            text_[pos_ + 1] != ')') {
-            token_.kind = Token::Minus;
-            ++pos_;
-            return;
-        }
-        if (c == '"') {
+            symbol(c == '(' ? Token::LParen : Token::RParen, 1);
+        } else if (rest.starts_with("&&") || rest.starts_with("||")) {
+            symbol(c == '&' ? Token::And : Token::Or, 2);
+        } else if (c == '-' || c == '!') {
+            symbol(Token::Not, 1);
+        } else if (c == '"') {
             term(textTerm(readQuoted('"'), false));
-            return;
-        }
-        if (c == '/') {
+        } else if (c == '/') {
             term(expressionTerm());
-            return;
-        }
-        if (text_.substr(pos_).starts_with(kCallTermName)) {
-            term(callTerm());
-            return;
-        }
-        if (const std::size_t nameLength = fieldNameLength(text_.substr(pos_))) {
+        } else if (const std::size_t nameLength = fieldNameLength(rest)) {
             term(fieldTerm(nameLength));
-            return;
+        } else {
+            word();
         }
+    }
+
+    // A word: an operator, a caller's term, a message range or text.
+    void word() {
         const std::size_t start = pos_;
-        while (pos_ < text_.size() && !endsWord(text_[pos_])) {
+        while (!wordEndsAt(pos_)) {
             ++pos_;
         }
         const std::string_view word = text_.substr(start, pos_ - start);
-        if (word == "AND" || word == "OR" || word == "NOT") {
-            token_.kind = word == "AND" ? Token::And : word == "OR" ? Token::Or : Token::Not;
-            return;
+        token_.text = word;
+        for (const auto& [name, kind] : {std::pair{"AND", Token::And}, std::pair{"OR", Token::Or},
+                                         std::pair{"NOT", Token::Not}}) {
+            if (sameWithoutCase(word, name)) {
+                token_.kind = kind;
+                return;
+            }
         }
-        if (const auto named = std::find(predicateNames_.begin(), predicateNames_.end(), word);
-            named != predicateNames_.end()) {
+        const auto named =
+            std::find_if(predicateNames_.begin(), predicateNames_.end(),
+                         [word](std::string_view name) { return sameWithoutCase(word, name); });
+        if (named != predicateNames_.end()) {
             QueryNode node = makeNode(QueryNode::Kind::Predicate, start);
             node.predicate = static_cast<std::size_t>(named - predicateNames_.begin());
             term(add(std::move(node)));
-            return;
-        }
-        if (const auto range = messageRange(word, start)) {
+        } else if (const auto range = messageRange(word, start)) {
             term(*range);
-            return;
+        } else {
+            term(textTerm(std::string(word), false));
         }
-        term(textTerm(std::string(word), false));
     }
 
     void term(std::size_t node) {
@@ -296,41 +333,75 @@ private:
         return text;
     }
 
+    // NAME:VALUE, or NAME:V1,V2,... for any of the values.
     std::size_t fieldTerm(std::size_t nameLength) {
         const std::size_t start = pos_;
         const std::string_view name = text_.substr(start, nameLength);
-        const std::uint16_t fields = fieldsNamed(name);
-        if (fields == 0) {
-            throw InvalidQuery("unknown field '" + std::string(name) + "'", start);
+        const auto field = queryFieldNamed(name);
+        if (!field) {
+            throw InvalidQuery("unknown field '" + std::string(name) + "'", start,
+                               "fields are " + queryFieldNames());
         }
         pos_ += nameLength + 1;
-        std::string value;
-        if (pos_ < text_.size() && text_[pos_] == '"') {
-            value = readQuoted('"');
-        } else {
+        std::vector<std::size_t> values;
+        for (;;) {
             const std::size_t valueStart = pos_;
-            while (pos_ < text_.size() && !endsWord(text_[pos_])) {
-                ++pos_;
+            const bool quoted = pos_ < text_.size() && text_[pos_] == '"';
+            std::string value;
+            if (quoted) {
+                value = readQuoted('"');
+            } else {
+                while (!wordEndsAt(pos_) && text_[pos_] != ',') {
+                    ++pos_;
+                }
+                if (pos_ == valueStart) {
+                    throw InvalidQuery(values.empty()
+                                           ? "value expected after '" + std::string(name) + ":'"
+                                           : std::string("value expected after ','"),
+                                       pos_);
+                }
+                value = text_.substr(valueStart, pos_ - valueStart);
             }
-            if (pos_ == valueStart) {
-                throw InvalidQuery("value expected after '" + std::string(name) + ":'", pos_);
+            const std::size_t offset = values.empty() ? start : valueStart;
+            values.push_back(fieldValue(*field, std::move(value), quoted, offset, valueStart));
+            if (pos_ == text_.size() || text_[pos_] != ',') {
+                return join(QueryNode::Kind::Or, std::move(values));
             }
-            value = text_.substr(valueStart, pos_ - valueStart);
+            ++pos_;
         }
-        QueryNode node = makeNode(QueryNode::Kind::Field, start);
-        node.fields = fields;
-        if (fields == fieldBit(RowField::Time)) {
-            if (const auto dots = value.find(".."); dots != std::string::npos) {
-                node.kind = QueryNode::Kind::TimeRange;
-                node.text = folded(std::string_view(value).substr(0, dots));
-                node.high = folded(std::string_view(value).substr(dots + 2));
-                node.hasLow = !node.text.empty();
-                node.hasHigh = !node.high.empty();
-                return add(std::move(node));
-            }
-            // The Time field holds when it begins with the value.
-            node.prefix = true;
+    }
+
+    // One value of a field term whose node begins at offset and its value at valueOffset.
+    std::size_t fieldValue(const QueryField& field, std::string value, bool quoted,
+                           std::size_t offset, std::size_t valueOffset) {
+        if (field.values == FieldValues::Time) {
+            return timeTerm(field, value, offset, valueOffset);
         }
+        if (field.values == FieldValues::Call) {
+            const NumberBounds bounds = rangeBounds(value, valueOffset);
+            QueryNode node = makeNode(QueryNode::Kind::Call, offset);
+            node.first = bounds.first;
+            node.last = bounds.last;
+            return add(std::move(node));
+        }
+        const bool comparison = !quoted && (value.starts_with('<') || value.starts_with('>'));
+        if (field.values == FieldValues::Number && !quoted &&
+            (comparison || value.find("..") != std::string::npos ||
+             std::all_of(value.begin(), value.end(), isDigit))) {
+            const NumberBounds bounds = numberBounds(value, valueOffset);
+            QueryNode node = makeNode(QueryNode::Kind::NumberRange, offset);
+            node.fields = field.fields;
+            node.first = bounds.first;
+            node.last = bounds.last;
+            return add(std::move(node));
+        }
+        if (comparison) {
+            throw InvalidQuery(
+                "'" + std::string(field.name) + "' holds text, which does not compare as a number",
+                valueOffset);
+        }
+        QueryNode node = makeNode(QueryNode::Kind::Field, offset);
+        node.fields = field.fields;
         if (value.ends_with('*')) {
             node.prefix = true;
             value.pop_back();
@@ -339,51 +410,92 @@ private:
         return add(std::move(node));
     }
 
-    // call:N or call:N..M, the messages of the calls so numbered (from 1).
-    std::size_t callTerm() {
-        const std::size_t start = pos_;
-        pos_ += kCallTermName.size();
-        const std::size_t valueStart = pos_;
-        while (pos_ < text_.size() && !endsWord(text_[pos_])) {
-            ++pos_;
-        }
-        const std::string_view range = text_.substr(valueStart, pos_ - valueStart);
-        const auto dots = range.find("..");
-        const auto first = parseNumber(range.substr(0, dots));
-        const auto last =
-            dots == std::string_view::npos ? first : parseNumber(range.substr(dots + 2));
-        if (!first || !last) {
-            throw InvalidQuery("call number expected after 'call:'", valueStart);
-        }
-        QueryNode node = makeNode(QueryNode::Kind::Call, start);
-        node.first = *first;
-        node.last = *last;
+    // A time or a range of times, placed on the log's time line when the query is evaluated.
+    std::size_t timeTerm(const QueryField& field, std::string_view value, std::size_t offset,
+                         std::size_t valueOffset) {
+        QueryNode node = makeNode(QueryNode::Kind::TimeRange, offset);
+        node.fields = field.fields;
+        node.time = parseTimeRange(value, valueOffset);
         return add(std::move(node));
     }
-    static constexpr std::string_view kCallTermName = "call:";
 
+    // The decimal number digits, which stand at offset in the query.
+    static std::uint64_t numberAt(std::string_view digits, std::size_t offset) {
+        const auto value = parseNumber(digits);
+        if (!value) {
+            throw InvalidQuery("number expected", offset);
+        }
+        return *value;
+    }
+
+    // The numbers a value such as 64, >64, >=64, <64, <=64, 64..127, 64.. or ..127 takes in,
+    // read from text that stands at offset in the query.
+    static NumberBounds numberBounds(std::string_view text, std::size_t offset) {
+        for (const std::string_view op : {">=", "<=", ">", "<"}) {
+            if (!text.starts_with(op)) {
+                continue;
+            }
+            const std::uint64_t value = numberAt(text.substr(op.size()), offset + op.size());
+            if (op == ">=") {
+                return {value, UINT64_MAX};
+            }
+            if (op == "<=") {
+                return {0, value};
+            }
+            // Beyond the ends of the numbers: a range that holds none.
+            if (op == ">") {
+                return value == UINT64_MAX ? NumberBounds{1, 0} : NumberBounds{value + 1};
+            }
+            return value == 0 ? NumberBounds{1, 0} : NumberBounds{0, value - 1};
+        }
+        return rangeBounds(text, offset);
+    }
+
+    // A..B, A.. or ..B, or a single number A.
+    static NumberBounds rangeBounds(std::string_view text, std::size_t offset) {
+        const auto dots = text.find("..");
+        if (dots == std::string_view::npos) {
+            const std::uint64_t value = numberAt(text, offset);
+            return {value, value};
+        }
+        const std::string_view low = text.substr(0, dots);
+        const std::string_view high = text.substr(dots + 2);
+        if (low.empty() && high.empty()) {
+            throw InvalidQuery("number expected", offset);
+        }
+        NumberBounds bounds;
+        if (!low.empty()) {
+            bounds.first = numberAt(low, offset);
+        }
+        if (!high.empty()) {
+            bounds.last = numberAt(high, offset + dots + 2);
+        }
+        if (bounds.last < bounds.first) {
+            throw InvalidQuery("range ends before it starts", offset);
+        }
+        return bounds;
+    }
+
+    // #A, #A..B, #A.. or #..B; a word of '#' and anything but digits and dots is text.
     std::optional<std::size_t> messageRange(std::string_view word, std::size_t start) {
-        if (!word.starts_with('#')) {
+        if (word.size() < 2 || word[0] != '#' ||
+            !std::all_of(word.begin() + 1, word.end(),
+                         [](char c) { return isDigit(c) || c == '.'; })) {
             return std::nullopt;
         }
-        const std::string_view range = word.substr(1);
-        const auto dots = range.find("..");
-        const auto first = parseNumber(range.substr(0, dots));
-        const auto last =
-            dots == std::string_view::npos ? first : parseNumber(range.substr(dots + 2));
-        if (!first || !last) {
-            return std::nullopt;
-        }
+        const NumberBounds bounds = rangeBounds(word.substr(1), start + 1);
         QueryNode node = makeNode(QueryNode::Kind::MessageRange, start);
-        node.first = *first;
-        node.last = *last;
+        node.first = bounds.first;
+        node.last = bounds.last;
         return add(std::move(node));
     }
 
     std::string_view text_;
     const std::vector<std::string_view>& predicateNames_;
     std::size_t pos_ = 0;
+    std::size_t depth_ = 0;
     Token token_;
+    Token previous_;
     Query query_;
 };
 

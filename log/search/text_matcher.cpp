@@ -235,8 +235,14 @@ constexpr std::uint32_t kDepthLimit = 100'000;
 constexpr std::size_t kPacedLineLength = 8192;
 // The call-outs between two questions to the pace.
 constexpr unsigned kCalloutsPerQuestion = 64;
+// The work a long line may cost, for each of its bytes: each item the expression tries counts
+// one, and each byte it moves forward over the line one more. An expression that tries every
+// start and reads on to the line's end from each (x+[yz] on a line of x) needs the square of
+// the line's length; any sensible one needs a few steps a byte.
+constexpr std::uint64_t kWorkPerByte = 256;
 // What the call-out returns to stop the match (any negative number ends it with that result).
 constexpr int kStoppedByPace = -100000;
+constexpr int kTooCostly = -100001;
 
 bool isLimit(int result) {
     return result == PCRE2_ERROR_MATCHLIMIT || result == PCRE2_ERROR_DEPTHLIMIT ||
@@ -280,6 +286,11 @@ struct TextMatcher::Expression {
     // The pace of the line being matched, and the call-outs since it was last asked.
     SearchPace* pace = nullptr;
     unsigned callouts = 0;
+    // The work spent on the line being matched, what it may cost, and where the match was at
+    // the last call-out.
+    std::uint64_t work = 0;
+    std::uint64_t budget = 0;
+    std::size_t lastPosition = 0;
 
     ~Expression() {
         pcre2_match_data_free(data);
@@ -304,8 +315,15 @@ struct TextMatcher::Expression {
         into.jit = pcre2_jit_compile(into.code, PCRE2_JIT_COMPLETE) == 0;
     }
 
-    static int callout(pcre2_callout_block*, void* self) {
+    static int callout(pcre2_callout_block* block, void* self) {
         auto& expression = *static_cast<Expression*>(self);
+        const std::size_t position = block->current_position;
+        expression.work +=
+            1 + (position > expression.lastPosition ? position - expression.lastPosition : 0);
+        expression.lastPosition = position;
+        if (expression.work > expression.budget) {
+            return kTooCostly;
+        }
         if (expression.pace == nullptr || ++expression.callouts < kCalloutsPerQuestion) {
             return 0;
         }
@@ -326,6 +344,9 @@ struct TextMatcher::Expression {
         }
         pace = linePace;
         callouts = 0;
+        work = 0;
+        budget = kWorkPerByte * size;
+        lastPosition = start;
         const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject);
         const int result = code->jit
                                ? pcre2_jit_match(code->code, bytes, size, start, 0, data, context)
@@ -337,6 +358,9 @@ struct TextMatcher::Expression {
         if (result == kStoppedByPace) {
             throw SearchCancelled();
         }
+        if (result == kTooCostly) {
+            throw MatchLimitExceeded("it needs more work than a line of this length allows");
+        }
         if (isLimit(result)) {
             throw MatchLimitExceeded(pcre2Message(result));
         }
@@ -347,10 +371,10 @@ struct TextMatcher::Expression {
         return LineMatch{span[0], span[1] >= span[0] ? span[1] - span[0] : 0};
     }
 
-    // A byte that every match needs, as PCRE2 itself knows it: the first byte of every match
-    // or the last fixed byte, the rarer of the two.
-    std::optional<unsigned char> neededByte() const {
-        std::optional<unsigned char> needed;
+    // The bytes that every match needs, as PCRE2 itself knows them: the first byte of every
+    // match and the last fixed byte, folded, the rarer first.
+    std::string neededBytes() const {
+        std::string needed;
         const std::pair<std::uint32_t, std::uint32_t> kinds[] = {
             {PCRE2_INFO_FIRSTCODETYPE, PCRE2_INFO_FIRSTCODEUNIT},
             {PCRE2_INFO_LASTCODETYPE, PCRE2_INFO_LASTCODEUNIT}};
@@ -362,9 +386,12 @@ struct TextMatcher::Expression {
             if (type != 1 || unit > 0xFF) {
                 continue;
             }
-            const auto byte = kFold[unit];
-            if (!needed || commonness(byte) < commonness(*needed)) {
-                needed = byte;
+            const auto byte = static_cast<char>(kFold[unit]);
+            if (needed.empty() ||
+                commonness(kFold[unit]) >= commonness(static_cast<unsigned char>(needed.front()))) {
+                needed.push_back(byte);
+            } else {
+                needed.insert(needed.begin(), byte);
             }
         }
         return needed;
@@ -391,15 +418,20 @@ TextMatcher::TextMatcher(const SearchPattern& pattern, ByteScan scan)
         pcre2_jit_stack_assign(e.context, nullptr, e.stack);
         // Only lines that hold the text every match needs go to PCRE2: a run of plain
         // characters read from the expression (as it stands, or in either case when case does
-        // not matter), else the one byte PCRE2 knows every match needs, in either case since
-        // parts of the expression may ignore case.
+        // not matter), else the rarest byte PCRE2 knows every match needs, in either case since
+        // parts of the expression may ignore case. Before PCRE2 reads a line, the line is also
+        // checked for the other bytes PCRE2 knows: it looks for them itself only in short
+        // lines, and without them it may try every start of a long line in vain.
         const std::string literal = requiredLiteral(pattern.text);
-        const auto needed = e.neededByte();
-        if (literal.size() > (needed ? 1u : 0u)) {
+        requiredBytes_ = e.neededBytes();
+        for (const char byte : requiredBytes_) {
+            requiredCapitals_ += static_cast<char>(capitalOf(static_cast<unsigned char>(byte)));
+        }
+        if (literal.size() > std::min<std::size_t>(requiredBytes_.size(), 1)) {
             key_.exact = pattern.matchCase;
             key_.folded = key_.exact ? literal : foldedText(literal);
-        } else if (needed) {
-            key_.folded.assign(1, static_cast<char>(*needed));
+        } else if (!requiredBytes_.empty()) {
+            key_.folded.assign(1, requiredBytes_.front());
             key_.exact = false;
         }
     } else {
@@ -447,6 +479,9 @@ std::optional<LineMatch> TextMatcher::findInLine(std::string_view line, std::siz
         return std::nullopt;
     }
     if (expression_) {
+        if (!holdsRequiredBytes(line.substr(from))) {
+            return std::nullopt;
+        }
         return expression_->match(line.data(), line.size(), from, pace);
     }
     if (neverMatches_) {
@@ -458,6 +493,20 @@ std::optional<LineMatch> TextMatcher::findInLine(std::string_view line, std::siz
         return std::nullopt;
     }
     return LineMatch{static_cast<std::size_t>(hit - line.data()), key_.folded.size()};
+}
+
+bool TextMatcher::holdsRequiredBytes(std::string_view text) const {
+    if (!key_.folded.empty() &&
+        nextPlain(text.data(), text.data() + text.size()) == text.data() + text.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < requiredBytes_.size(); ++i) {
+        if (text.find(requiredBytes_[i]) == std::string_view::npos &&
+            text.find(requiredCapitals_[i]) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
 }
 
 const char* TextMatcher::nextCandidate(const char* begin, const char* end) const {

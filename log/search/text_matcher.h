@@ -112,12 +112,18 @@ private:
     };
 
     const char* nextPlain(const char* begin, const char* end) const;
+    // Whether text holds the bytes every match of the expression needs.
+    bool holdsRequiredBytes(std::string_view text) const;
 
     SearchPattern pattern_;
     ByteScan scan_;
     Key key_;
     bool neverMatches_ = false;
     std::unique_ptr<Expression> expression_;
+    // The bytes PCRE2 knows every match of the expression needs, folded, and their capitals
+    // (the same byte where there is none).
+    std::string requiredBytes_;
+    std::string requiredCapitals_;
 };
 
 }  // namespace veltrace

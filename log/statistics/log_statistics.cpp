@@ -8,49 +8,9 @@
 
 namespace veltrace {
 
-namespace {
-
-constexpr std::uint64_t kDayMilliseconds = 24 * 60 * 60 * 1000;
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-}  // namespace
-
-std::optional<std::uint32_t> timeOfDay(std::string_view time) {
-    constexpr std::string_view kShape = "99:99:99";
-    if (time.size() < kShape.size()) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 0; i < kShape.size(); ++i) {
-        if (kShape[i] == '9' ? !isDigit(time[i]) : time[i] != kShape[i]) {
-            return std::nullopt;
-        }
-    }
-    auto twoDigits = [&](std::size_t at) {
-        return static_cast<std::uint32_t>((time[at] - '0') * 10 + (time[at + 1] - '0'));
-    };
-    const std::uint32_t hours = twoDigits(0);
-    const std::uint32_t minutes = twoDigits(3);
-    const std::uint32_t seconds = twoDigits(6);
-    if (hours > 23 || minutes > 59 || seconds > 59) {
-        return std::nullopt;
-    }
-    std::uint32_t milliseconds = 0;
-    if (time.size() > kShape.size() && time[kShape.size()] == '.') {
-        std::uint32_t scale = 100;
-        for (std::size_t i = kShape.size() + 1; i < time.size() && isDigit(time[i]) && scale > 0;
-             ++i, scale /= 10) {
-            milliseconds += static_cast<std::uint32_t>(time[i] - '0') * scale;
-        }
-    }
-    return ((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds;
-}
-
 StatisticsCounter::StatisticsCounter(ChartSlicing slicing) : slicing_(slicing) {}
 
-void StatisticsCounter::add(std::string_view summaryLine) {
+void StatisticsCounter::add(std::string_view summaryLine, std::optional<std::uint32_t> day) {
     ++messages_;
     takeSummaryFields(summaryLine, summary_);
     std::uint32_t stackValue = 0;
@@ -60,7 +20,7 @@ void StatisticsCounter::add(std::string_view summaryLine) {
             stackValue = number;
         }
     }
-    addTime(textTrim(summary_[RowField::Time]), stackValue);
+    addTime(textTrim(summary_[RowField::Time]), stackValue, day);
 }
 
 void StatisticsCounter::add(StatisticsTally& tally) {
@@ -85,7 +45,7 @@ void StatisticsCounter::add(StatisticsTally& tally) {
     const std::vector<std::uint32_t>& stackNumbers = tally.counterNumbers_[stackIndex()];
     for (std::size_t k = 0; k < tally.timesOfDay_.size(); ++k) {
         ++messages_;
-        if (tally.timesOfDay_[k] != StatisticsTally::kNoTime) {
+        if (tally.timesOfDay_[k] != kNoTime) {
             tick(tally.timesOfDay_[k], stackIndex() == 0 ? 0 : stackNumbers[tally.stackValues_[k]]);
         }
     }
@@ -97,32 +57,33 @@ void StatisticsCounter::add(StatisticsTally& tally) {
     }
 }
 
-void StatisticsCounter::addTime(std::string_view time, std::uint32_t stackValue) {
+void StatisticsCounter::addTime(std::string_view time, std::uint32_t stackValue,
+                                std::optional<std::uint32_t> day) {
     const std::optional<std::uint32_t> ofDay = timeOfDay(time);
     if (!ofDay) {
         return;
     }
-    tick(*ofDay, stackValue);
+    tick(*ofDay, stackValue, day);
     lastText_.assign(time);
     if (timedMessages_ == 1) {
         firstText_.assign(time);
     }
 }
 
-void StatisticsCounter::tick(std::uint32_t ofDay, std::uint32_t stackValue) {
-    if (timedMessages_ > 0 && ofDay < lastTimeOfDay_) {
-        ++day_;
+void StatisticsCounter::tick(std::uint32_t ofDay, std::uint32_t stackValue,
+                             std::optional<std::uint32_t> day) {
+    if (day) {
+        clock_ = TimeLine(*day, ofDay);
+    } else {
+        clock_.take(ofDay);
     }
-    lastTimeOfDay_ = ofDay;
-    lastTime_ = day_ * kDayMilliseconds + ofDay;
     if (timedMessages_++ == 0) {
-        firstTime_ = lastTime_;
+        firstTime_ = clock_.place();
     }
     if (slicing_.sliceMilliseconds == 0) {
         return;
     }
-    const auto slice =
-        static_cast<std::size_t>((lastTime_ - firstTime_) / slicing_.sliceMilliseconds);
+    const auto slice = static_cast<std::size_t>(sinceFirst() / slicing_.sliceMilliseconds);
     if (slice >= slices_.size()) {
         slices_.resize(slice + 1);
     }
@@ -134,6 +95,11 @@ void StatisticsCounter::tick(std::uint32_t ofDay, std::uint32_t stackValue) {
         bar.byValue.resize(stackValue + 1);
     }
     ++bar.byValue[stackValue];
+}
+
+std::uint64_t StatisticsCounter::sinceFirst() const {
+    // A message logged a little before the first one counts as at its time.
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(clock_.place() - firstTime_, 0));
 }
 
 std::vector<FieldValueCount> StatisticsCounter::counts(RowField field) const {
@@ -155,15 +121,14 @@ std::optional<TimeSpan> StatisticsCounter::span() const {
     if (timedMessages_ == 0) {
         return std::nullopt;
     }
-    return TimeSpan{firstText_, lastText_, lastTime_ - firstTime_};
+    return TimeSpan{firstText_, lastText_, sinceFirst()};
 }
 
 std::optional<double> StatisticsCounter::messagesPerSecond() const {
-    if (timedMessages_ == 0 || lastTime_ == firstTime_) {
+    if (timedMessages_ == 0 || sinceFirst() == 0) {
         return std::nullopt;
     }
-    return static_cast<double>(timedMessages_) * 1000.0 /
-           static_cast<double>(lastTime_ - firstTime_);
+    return static_cast<double>(timedMessages_) * 1000.0 / static_cast<double>(sinceFirst());
 }
 
 void countMessages(const LogIndex& log, StatisticsCounter& counter,
@@ -190,7 +155,7 @@ void countMessages(const LogIndex& log, StatisticsCounter& counter,
                                if ((*shown)[next] != message.value) {
                                    return true;
                                }
-                               counter.add(summary);
+                               counter.add(summary, log.dayOf(message));
                                return ++next < shown->size();
                            });
     if (progress) {

@@ -11,6 +11,7 @@
 
 #include "log/index/log_index.h"
 #include "log/row/row_fields.h"
+#include "log/row/time_line.h"
 #include "log/search/message_search.h"
 #include "log/statistics/statistics_tally.h"
 #include "log/statistics/value_table.h"
@@ -51,13 +52,14 @@ struct ChartSlice {
 // Counts messages given one by one by their summary lines: per value of each field that queries
 // name (From, TEI, the protocols and messages of layers 2 to 5), as a field term sees the value
 // (taken from the summary line, trimmed); the time they span; and, when asked, a chart of them
-// over time. The log's clock runs on across midnight: a time earlier than the previous message's
-// starts a new day. Only a value not seen before allocates.
+// over time, on the log's own time line. Only a value not seen before allocates.
 class StatisticsCounter {
 public:
     explicit StatisticsCounter(ChartSlicing slicing = {});
 
-    void add(std::string_view summaryLine);
+    // A message of the log; with its day on the log's time line (LogIndex::dayOf) when the
+    // messages counted are not all the log's, so that those between still count.
+    void add(std::string_view summaryLine, std::optional<std::uint32_t> day = std::nullopt);
     // Takes in the messages of a tally, which follow those counted so far; counts, clock and
     // chart come out as if they had been added one by one. The tally must stack the field this
     // counter stacks.
@@ -81,28 +83,25 @@ public:
 
 private:
     std::size_t stackIndex() const { return static_cast<std::size_t>(slicing_.stackBy); }
-    void addTime(std::string_view time, std::uint32_t stackValue);
-    // Moves the clock on to the time of day of the message counted last.
-    void tick(std::uint32_t ofDay, std::uint32_t stackValue);
+    void addTime(std::string_view time, std::uint32_t stackValue, std::optional<std::uint32_t> day);
+    // Moves the clock on to the time of day of the message counted last, on its day when that
+    // is given.
+    void tick(std::uint32_t ofDay, std::uint32_t stackValue,
+              std::optional<std::uint32_t> day = std::nullopt);
+    std::uint64_t sinceFirst() const;
 
     ChartSlicing slicing_;
     std::uint64_t messages_ = 0;
     std::array<ValueTable, kRowFieldCount> fields_;
     SummaryFields summary_;
-    // The clock: milliseconds from the first day's midnight, as far as the messages tell it.
+    // The clock: the place of the first timed message, and of the one counted last.
     std::uint64_t timedMessages_ = 0;
-    std::uint64_t firstTime_ = 0;
-    std::uint64_t lastTime_ = 0;
-    std::uint32_t lastTimeOfDay_ = 0;
-    std::uint64_t day_ = 0;
+    std::int64_t firstTime_ = 0;
+    TimeLine clock_;
     std::string firstText_;
     std::string lastText_;
     std::vector<ChartSlice> slices_;
 };
-
-// Milliseconds since midnight of a time that reads hh:mm:ss with an optional fraction of a
-// second (more than three digits are cut); none when the text does not begin so.
-std::optional<std::uint32_t> timeOfDay(std::string_view time);
 
 // Gives the counter every message of the log in list order, or with shown only those it names
 // (ascending), reading their summary lines in one pass. Fails with SearchCancelled when progress

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "log/row/row_fields.h"
+#include "log/row/time_line.h"
 #include "log/statistics/value_table.h"
 
 namespace veltrace {
@@ -32,7 +33,6 @@ public:
 private:
     friend class StatisticsCounter;
 
-    static constexpr std::uint32_t kNoTime = UINT32_MAX;
     // Once a table holds more than this many values, all are emptied when a run starts: the
     // tallies of a log whose values hardly repeat would each keep them all.
     static constexpr std::size_t kKeptValues = 4096;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "common/csv_line.h"
+
 namespace veltrace {
 
 namespace {
@@ -11,41 +13,26 @@ class StatisticsLines {
 public:
     explicit StatisticsLines(bool csv) : csv_(csv) {
         if (csv_) {
-            text_ += "field,value,count\r\n";
+            text_ += csvLine_.latin1("field").latin1("value").latin1("count").end();
         }
     }
 
     void line(std::string_view field, std::string_view value, std::uint64_t count) {
-        add(field);
-        text_ += csv_ ? ',' : '\t';
-        add(value);
-        text_ += csv_ ? ',' : '\t';
+        if (csv_) {
+            text_ += csvLine_.latin1(field).latin1(value).number(count).end();
+            return;
+        }
+        text_.append(field).append("\t").append(value).append("\t");
         char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
-        text_.append(digits, end);
-        text_ += csv_ ? "\r\n" : "\n";
+        text_.append(digits, std::to_chars(digits, digits + sizeof digits, count).ptr);
+        text_ += '\n';
     }
 
     std::string take() { return std::move(text_); }
 
 private:
-    // A CSV field is quoted when it holds a comma, a quote or a line end, its quotes doubled.
-    void add(std::string_view value) {
-        if (!csv_ || value.find_first_of(",\"\r\n") == std::string_view::npos) {
-            text_ += value;
-            return;
-        }
-        text_ += '"';
-        for (const char c : value) {
-            if (c == '"') {
-                text_ += '"';
-            }
-            text_ += c;
-        }
-        text_ += '"';
-    }
-
     bool csv_;
+    CsvLine csvLine_;
     std::string text_;
 };
 

@@ -176,13 +176,8 @@ private:
 
 public:
     QString typed;
-    // Runs while the Go to box is open, before it is answered.
-    std::function<void()> whileBoxOpen;
     ModalAnswerer answerer{[this](QWidget* modal) {
         if (auto* box = qobject_cast<QInputDialog*>(modal)) {
-            if (whileBoxOpen) {
-                std::exchange(whileBoxOpen, {})();
-            }
             box->setTextValue(typed);
             box->accept();
         }
@@ -275,10 +270,14 @@ void ChangingLogTest::goToTimeRacingAChange() {
     for (const Change kind : kChanges) {
         ChangingLogFixture f;
         const QString name = changeName(kind);
-        // The change comes while the box is open, before the viewer has seen it.
+        // The change comes while the log is read for the time.
         f.typed = "10:00:02.5";
-        f.whileBoxOpen = [&] { f.change(kind); };
+        WhenProgressShows during([&] {
+            f.change(kind);
+            f.lookForChange();
+        });
         child<QAction>(f.form, "GoTo1")->trigger();
+        QVERIFY2(during.ran(), qPrintable(name));
         f.waitForTheChangedLog(kind);
         if (kind == Change::Truncation) {
             // Read again, the log ends before that time.
@@ -299,13 +298,17 @@ void ChangingLogTest::hideLayer2RacingAChange() {
         child<QAction>(f.form, "showFlow")->trigger();
         QTRY_VERIFY(flow->chartRows() != nullptr &&
                     flow->chartRows()->rowCount() == ChangingLogFixture::kMessages);
-        // Changed before the viewer has looked, then the chart reads every row.
-        f.change(kind);
+        // The change comes while the chart reads every row.
+        WhenProgressShows during([&] {
+            f.change(kind);
+            f.lookForChange();
+        });
         child<QAction>(flow, "mnuHideLayer2")->trigger();
+        QTRY_VERIFY2(during.ran(), qPrintable(name));
         f.waitForTheChangedLog(kind);
         QTRY_COMPARE_WITH_TIMEOUT(flow->chartRows() == nullptr ? 0 : flow->chartRows()->rowCount(),
                                   layer3Count(ChangingLogFixture::messagesAfter(kind)), 10000);
-        QVERIFY2(f.boxesShown().isEmpty(), qPrintable(name));
+        QCOMPARE(f.boxesShown(), QStringList());
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <fstream>
 
+#include "app/colour_rule_settings.h"
 #include "app/colour_rules_dialog.h"
 #include "app_test_support.h"
 #include "flow/flow_chart_view.h"
@@ -117,6 +118,23 @@ private slots:
         QVERIFY(lightTintOf(backgroundOf(form, Release), 'o'));
         QVERIFY(lightTintOf(backgroundOf(form, Rej), 'r'));
         QVERIFY(!hasBackground(form, Rr));
+    }
+
+    // A rule on marked colours the messages as they are marked and unmarked.
+    void aRuleOnMarkedColoursTheMarkedMessages() {
+        saveColourRules({{"marked", 0x0000c0, true}, {"m3:SETUP", 0x008000, true}});
+        AppFixture fixture;
+        auto windows = fixture.start({fixture.writeLog("colours.log", colourLog())});
+        QWidget* form = windows->formLog.get();
+        auto* list = child<QListView>(form, "ListBox1");
+        QTRY_COMPARE(list->model()->rowCount(), kMessageCount);
+        QVERIFY(!hasBackground(form, Rr));
+        list->setCurrentIndex(list->model()->index(Rr, 0));
+        child<QAction>(form, "MarkMessage")->trigger();
+        QTRY_VERIFY(lightTintOf(backgroundOf(form, Rr), 'b'));
+        QVERIFY(lightTintOf(backgroundOf(form, Setup), 'g'));
+        child<QAction>(form, "MarkMessage")->trigger();
+        QTRY_VERIFY(!hasBackground(form, Rr));
     }
 
     void aGrowingLogKeepsItsColours() {

@@ -18,21 +18,25 @@
 #include "app_test_support.h"
 #include "gui/message_filter.h"
 #include "log/row/summary_row.h"
+#include "tests/core/midnight_log.h"
 
 using namespace veltrace::testing;
 
 namespace {
 
-QString cliFinds(const QString& query) {
+QString cliFinds(const QString& query, const QString& log = VELTRACE_SAMPLE_LOG) {
     QProcess cli;
-    cli.start(VELTRACE_CLI_PATH, {"find", "--query", VELTRACE_SAMPLE_LOG, query});
+    cli.start(VELTRACE_CLI_PATH, {"find", "--query", log, query});
     cli.waitForFinished(60000);
     return QString::fromLatin1(cli.readAllStandardOutput());
 }
 
 struct SampleFixture {
-    SampleFixture()
-        : windows(fixture.start({VELTRACE_SAMPLE_LOG})),
+    // With logText, the log is that text; else the sample log.
+    explicit SampleFixture(const std::string& logText = {})
+        : path(logText.empty() ? QString(VELTRACE_SAMPLE_LOG)
+                               : fixture.writeLog("log.txt", logText)),
+          windows(fixture.start({path})),
           form(windows->formLog.get()),
           list(child<QListView>(form, "ListBox1")),
           filterText(child<QLineEdit>(form, "FilterText")) {
@@ -72,6 +76,7 @@ struct SampleFixture {
 
     AppFixture fixture;
     ModalAnswerer answerer;
+    QString path;
     std::unique_ptr<Windows> windows;
     TFormLog* form;
     QListView* list;
@@ -115,6 +120,7 @@ class ContextMenuTest : public QObject {
 private slots:
     void init() { QSettings().clear(); }
     void rowCellsNarrowTheFilterAsTheCommandLineFinds();
+    void timeEntriesAndTimeTermsFollowTheLogOverMidnight();
     void rowMenuFindsCopiesAndOffersTheWindowsCommands();
     void paneSelectionFiltersOnItsFirstLine();
     void keysOpenTheMenuOfTheFocus();
@@ -155,6 +161,39 @@ void ContextMenuTest::rowCellsNarrowTheFilterAsTheCommandLineFinds() {
         const QString expected = cliFinds(step.query);
         QVERIFY(!expected.isEmpty() && expected != all);
         QCOMPARE(f.shownNumbers(), expected);
+    }
+}
+
+// On a log that passes midnight the time entries name the day, and every time term shows what
+// the command line finds.
+void ContextMenuTest::timeEntriesAndTimeTermsFollowTheLogOverMidnight() {
+    SampleFixture f(midnightLog(VELTRACE_SAMPLE_LOG));
+    QTRY_VERIFY(f.list->model()->rowCount() > 60);
+    const struct Step {
+        std::size_t message;
+        const char* entry;
+        const char* query;
+        std::size_t shown;
+    } steps[] = {
+        {22, "Filter from this time on", "time:1/23:59:31.006..", 45},
+        {47, "Filter up to this time", "time:1/23:59:31.006.. time:..2/00:01:18.584", 26},
+    };
+    for (const Step& step : steps) {
+        f.rightClick(step.message, veltrace::RowField::Time);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = openMenu("RowContextMenu")) != nullptr);
+        QVERIFY2(choose(menu, step.entry), qPrintable(captions(menu).join(" | ")));
+        QCOMPARE(f.filterText->text(), step.query);
+        QCOMPARE(f.shownNumbers(), cliFinds(step.query, f.path));
+        QCOMPARE(f.form->messageFilter().count(), step.shown);
+    }
+    for (const MidnightRange& range : kMidnightRanges) {
+        f.filterText->setText(range.query);
+        QTest::keyClick(f.filterText, Qt::Key_Return);
+        QCOMPARE(f.shownNumbers(), cliFinds(range.query, f.path));
+        if (range.count > 0) {
+            QCOMPARE(f.form->messageFilter().count(), range.count);
+        }
     }
 }
 

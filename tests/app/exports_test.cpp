@@ -10,7 +10,10 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QSettings>
+#include <QStatusBar>
 #include <QtTest>
+#include <numeric>
+#include <optional>
 
 #include "app_test_support.h"
 #include "gui/message_filter.h"
@@ -172,6 +175,38 @@ private:
     QByteArray text_;
 };
 
+// Cancels the wait for the log to stop changing, once it shows.
+class CancelTheWait : public QObject {
+public:
+    CancelTheWait() { qApp->installEventFilter(this); }
+    ~CancelTheWait() override { qApp->removeEventFilter(this); }
+    bool cancelled = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* progress = qobject_cast<QProgressDialog*>(watched);
+        if (event->type() == QEvent::Show && progress != nullptr &&
+            progress->labelText().startsWith("Waiting for the log")) {
+            cancelled = true;
+            progress->cancel();
+        }
+        return false;
+    }
+};
+
+// What a write of every message of the log at path makes, as the viewer's list shows them.
+std::string writtenFrom(const QString& path,
+                        void (*writer)(const veltrace::LogIndex&, std::span<const std::uint32_t>,
+                                       const veltrace::ByteSink&,
+                                       const veltrace::SearchProgress&)) {
+    const veltrace::LogIndex log = veltrace::LogIndex::load(path.toStdString());
+    std::vector<std::uint32_t> all(log.messageCount());
+    std::iota(all.begin(), all.end(), 0U);
+    std::string bytes;
+    writer(log, all, [&bytes](std::string_view some) { bytes += some; }, {});
+    return bytes;
+}
+
 const QString kQuery = "msg:SETUP OR msg:DISCONNECT OR msg:\"RELEASE COMPLETE\"";
 
 }  // namespace
@@ -184,6 +219,7 @@ private slots:
     void aSavedSubsetReopensWithTheSameRowsAndPanes();
     void cancelledWritesAndTheOpenLogLeaveFilesAsTheyWere();
     void aLogRewrittenWhileSavedIsSavedAsItIsNow();
+    void rowsWrittenWhileTheLogIsRewrittenAreOfOneVersion();
     void exportedRowsAreTheShownRows();
     void copiesPutTheMessageAndTheRowsOnTheClipboard();
     void copyingManyRowsAsksFirst();
@@ -270,6 +306,98 @@ void ExportsTest::aLogRewrittenWhileSavedIsSavedAsItIsNow() {
     QTRY_COMPARE(f.rows(), 2);
     QTRY_COMPARE(fileBytes(f.answerer.file), now);
     QVERIFY(f.answerer.boxes.empty());
+}
+
+// Another program rewrites the open log while the rows are exported or copied: the write is
+// done again on the log as it is then, whole, and says so; when the user does not wait for the
+// log to be still, nothing is kept and the older file stays.
+void ExportsTest::rowsWrittenWhileTheLogIsRewrittenAreOfOneVersion() {
+    struct Change {
+        const char* name;
+        std::vector<TestMessage> messages;
+    };
+    std::vector<TestMessage> sameSize = layeredMessages();
+    sameSize[1].summary[1] = sameSize[1].summary[1] == '1' ? '2' : '1';
+    // Longer with earlier bytes changed: a log that only grew is no change for a write.
+    std::vector<TestMessage> longer = sameSize;
+    longer.push_back(layeredMessages()[0]);
+    longer.push_back(layeredMessages()[1]);
+    std::vector<TestMessage> shorter = layeredMessages();
+    shorter.pop_back();
+    const Change changes[] = {{"same size", sameSize}, {"longer", longer}, {"shorter", shorter}};
+    struct Write {
+        const char* command;
+        QString file;
+        QString fileType;
+        void (*writer)(const veltrace::LogIndex&, std::span<const std::uint32_t>,
+                       const veltrace::ByteSink&, const veltrace::SearchProgress&);
+        QString done;
+    };
+    const Write writes[] = {
+        {"ExportRows", "rows.csv", "CSV (*.csv)", veltrace::writeRowsCsv, "exported to rows.csv"},
+        {"ExportRows", "rows.txt", "Fixed-width rows (*.txt)", veltrace::writeFixedRows,
+         "exported to rows.txt"},
+        {"CopyShownRows", {}, {}, veltrace::writeFixedRows, "copied to the clipboard"},
+    };
+    const QByteArray older = "the rows of yesterday\n";
+    for (const Change& change : changes) {
+        for (const Write& write : writes) {
+            for (const bool waited : {true, false}) {
+                const QString name =
+                    QString("%1, %2 %3, %4")
+                        .arg(QString(change.name), QString(write.command), write.file)
+                        .arg(waited ? "waited" : "not waited");
+                ExportFixture f(logText(layeredMessages()));
+                QTRY_COMPARE(f.rows(), 3);
+                const QString target = f.folder() + write.file;
+                if (!write.file.isEmpty()) {
+                    // Replacing the older file is no question here.
+                    child<QFileDialog>(f.form, "ExportDialog1")
+                        ->setOption(QFileDialog::DontConfirmOverwrite);
+                    QFile file(target);
+                    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(older) == older.size());
+                }
+                QGuiApplication::clipboard()->setText(older);
+                f.form->setProgressDelay(std::chrono::milliseconds(0));
+                const QByteArray now = QByteArray::fromStdString(logText(change.messages));
+                RewriteOnProgress rewrite(f.log, now);
+                std::optional<CancelTheWait> cancelTheWait;
+                if (!waited) {
+                    cancelTheWait.emplace();
+                }
+                f.answerer.file = target;
+                f.answerer.fileType = write.fileType;
+                f.run(write.command);
+                QVERIFY2(rewrite.written, qPrintable(name));
+                QTRY_COMPARE(static_cast<std::size_t>(f.rows()), change.messages.size());
+                auto* status = child<QStatusBar>(f.form, "StatusBar");
+                const QString said = "The log changed on disk while it was written; ";
+                if (waited) {
+                    const std::string expected = writtenFrom(f.log, write.writer);
+                    const QString written = said + QString("%1 rows of the log as last changed at ")
+                                                       .arg(change.messages.size());
+                    QTRY_VERIFY2(status->currentMessage().startsWith(written),
+                                 qPrintable(name + ": " + status->currentMessage()));
+                    QVERIFY2(status->currentMessage().endsWith(write.done), qPrintable(name));
+                    if (write.file.isEmpty()) {
+                        QCOMPARE(QGuiApplication::clipboard()->text(),
+                                 QString::fromLatin1(expected));
+                    } else {
+                        QCOMPARE(fileBytes(target).toStdString(), expected);
+                    }
+                } else {
+                    QTRY_VERIFY2(cancelTheWait->cancelled, qPrintable(name));
+                    QCOMPARE(status->currentMessage(), said + "nothing was " + write.done);
+                    QCOMPARE(write.file.isEmpty() ? QGuiApplication::clipboard()->text().toLatin1()
+                                                  : fileBytes(target),
+                             older);
+                }
+                QCOMPARE(QDir(f.folder()).entryList({".*"}, QDir::Files | QDir::Hidden),
+                         QStringList());
+                QVERIFY2(f.answerer.boxes.empty(), qPrintable(name));
+            }
+        }
+    }
 }
 
 void ExportsTest::exportedRowsAreTheShownRows() {

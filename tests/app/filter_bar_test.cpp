@@ -227,18 +227,40 @@ void FilterBarTest::anInvalidQueryIsRedAndSaysWhere() {
     QCOMPARE(f.bar->queryError(), error);
     QCOMPARE(f.text->toolTip(), error);
     QCOMPARE(f.status(), error);
+    QCOMPARE(f.bar->queryErrorMarkedFrom(), 14);  // the fault is at the end: the last character
     const QColor invalid = f.text->palette().color(QPalette::Base);
     QCOMPARE_NE(invalid, valid);
     QVERIFY(invalid.red() > invalid.green());
     QTest::keyClick(f.text, Qt::Key_Return);
     QCOMPARE(f.rows(), 3);
     QVERIFY(!f.form->messageFilter().active());
+    QCOMPARE(f.status(), error);
 
+    // Mended, the status bar no longer tells the fault, before and after Enter.
     f.text->setText("(msg:SETUP OR msg:ALERTING)");
     QVERIFY(f.bar->queryError().isEmpty());
+    QCOMPARE(f.bar->queryErrorMarkedFrom(), -1);
     QCOMPARE(f.text->palette().color(QPalette::Base), valid);
+    QCOMPARE(f.status(), QString());
     QTest::keyClick(f.text, Qt::Key_Return);
     QCOMPARE(f.rows(), 2);
+    QCOMPARE(f.status(), QString());
+
+    // A fault within the text is marked from where it is; Escape takes its note back, and the
+    // bar opened again tells it anew. marked is a term of the window's queries.
+    const QString inside = "Invalid query: term expected after 'OR' at offset 13";
+    f.type("msg:SETUP OR OR marked");
+    QCOMPARE(f.bar->queryError(), inside);
+    QCOMPARE(f.bar->queryErrorMarkedFrom(), 13);
+    QCOMPARE(f.status(), inside);
+    QTest::keyClick(f.text, Qt::Key_Escape);
+    QCOMPARE(f.status(), QString());
+    child<QAction>(f.form, "FilterMessages1")->trigger();
+    QCOMPARE(f.status(), inside);
+    f.text->setText("msg:SETUP OR marked");
+    QCOMPARE(f.status(), QString());
+    QTest::keyClick(f.text, Qt::Key_Return);
+    QCOMPARE(f.rows(), 1);
 
     // As plain text the same words are no query: nothing is red and nothing matches.
     child<QRadioButton>(f.form, "FilterPlainText")->click();
@@ -301,9 +323,12 @@ void FilterBarTest::theQuestionMarkExplainsTheLanguage() {
     QCOMPARE(f.answerer.boxes().size(), std::size_t{1});
     const ShownBox& page = f.answerer.boxes().front();
     QCOMPARE(page.title, QString("Query language"));
-    for (const char* example : {"msg:DISCONNECT \"cause 16\"", "tei:64 time:12:03..12:05 -msg:RR",
-                                "m3:\"RELEASE COMPLETE\" OR m3:RELEASE", "\"value 5, flag 1\"",
-                                "from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/"}) {
+    for (const char* example :
+         {"msg:DISCONNECT \"cause 16\"", "tei:64 time:12:03..12:05 -msg:RR",
+          "m3:\"RELEASE COMPLETE\",RELEASE", "\"value 5, flag 1\"",
+          "from:TE (msg:SETUP || msg:CONNECT) && !/^ *Digits/", "m3:SETUP,CONNECT   tei:0,127",
+          "tei:64..127   tei:>64   tei:>=64   tei:<64   tei:<=63   tei:64..",
+          "#5   #10..20   #10..   #..20", "marked"}) {
         QVERIFY2(page.text.contains(QString("\n  ") + example), example);
         // Each example is a valid query.
         f.text->setText(example);

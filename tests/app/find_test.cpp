@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -102,10 +103,13 @@ public:
 class FindTest : public QObject {
     Q_OBJECT
 private slots:
+    // Each test starts with the modes of a new user.
+    void init() { QSettings().clear(); }
     void findNextVisitsEveryMatchInOrderAndWrapsOnce();
     void findReportsNoMatchAndInvalidExpressions();
     void findWithAQueryGoesFromMessageToMessage();
     void findOffersWhatWasLookedForWithItsMode();
+    void findChecksAQueryAsItIsTypedAndKeepsItsMode();
     void filterShowsOnlyMatchingMessagesAndKeepsTheChoice();
     void goToTakesATimePrefixOrAMessageNumber();
     void aResultLineOfAFilteredOutMessageShowsItOutsideTheList();
@@ -244,6 +248,39 @@ void FindTest::findOffersWhatWasLookedForWithItsMode() {
     QVERIFY(child<QCheckBox>(f.form, "RegularExpression")->isChecked());
 }
 
+void FindTest::findChecksAQueryAsItIsTypedAndKeepsItsMode() {
+    FindFixture f;
+    f.setFindText("msg:SETUP OR OR marked");
+    auto* query = child<QCheckBox>(f.form, "Query");
+    auto* dialog = child<TFindDialog>(f.form, "FindDialog1");
+    auto* text = child<QLineEdit>(dialog, "FindText");
+    const QColor plain = text->palette().color(QPalette::Base);
+    QVERIFY(dialog->queryError().isEmpty());
+    query->setChecked(true);
+    const QString error = "Invalid query: term expected after 'OR' at offset 13";
+    QCOMPARE(dialog->queryError(), error);
+    QCOMPARE(text->toolTip(), error);
+    QCOMPARE(dialog->queryErrorMarkedFrom(), 13);
+    const QColor invalid = text->palette().color(QPalette::Base);
+    QVERIFY(invalid.red() > invalid.green());
+    text->setText("msg:SETUP OR marked");
+    QVERIFY(dialog->queryError().isEmpty());
+    QCOMPARE(dialog->queryErrorMarkedFrom(), -1);
+    const QColor valid = text->palette().color(QPalette::Base);
+    QVERIFY(valid.green() > valid.red());
+    query->setChecked(false);
+    QCOMPARE(text->palette().color(QPalette::Base), plain);
+
+    // The mode chosen last is the one the next run starts with.
+    query->setChecked(true);
+    QVERIFY(TFindDialog().query());
+    query->setChecked(false);
+    child<QCheckBox>(dialog, "RegularExpression")->setChecked(true);
+    const TFindDialog next;
+    QVERIFY(!next.query());
+    QVERIFY(next.pattern().regularExpression);
+}
+
 void FindTest::filterShowsOnlyMatchingMessagesAndKeepsTheChoice() {
     FindFixture f;
     auto* bar = child<QWidget>(f.form, "FilterBar");
@@ -287,12 +324,11 @@ void FindTest::goToTakesATimePrefixOrAMessageNumber() {
     FindFixture f;
     const auto& answerer = f.answerer;
     const std::pair<QString, int> found[] = {
-        {"12:00:00.002", 1}, {"12:00:00.0025", -1}, {"12", 0}, {"12:00:00.003", 2}, {"#1", 0},
-        {"#3", 2},           {"11:59", 0},
+        {"12:00:00.002", 1}, {"12", 0}, {"12:00:00.003", 2}, {"#1", 0}, {"#3", 2}, {"11:59", 0},
     };
     for (const auto& [text, row] : found) {
-        f.goTo(text == "12:00:00.0025" ? "#2" : text);
-        QCOMPARE(f.place().row, row < 0 ? 1 : row);
+        f.goTo(text);
+        QCOMPARE(f.place().row, row);
     }
     QVERIFY(answerer.boxes().empty());
     const std::pair<QString, QString> missing[] = {
@@ -309,6 +345,12 @@ void FindTest::goToTakesATimePrefixOrAMessageNumber() {
     for (std::size_t i = 0; i < std::size(missing); ++i) {
         QCOMPARE(answerer.boxes()[i].text, missing[i].second);
     }
+    QCOMPARE(answerer.boxes().back().objectName, QString("GoToInvalid"));
+    QCOMPARE(f.place().row, 0);
+    // More digits than a time has is no time either: neither the time its first digits name
+    // (row 1) nor the next message (row 2) is chosen.
+    f.goTo("12:00:00.0025");
+    QCOMPARE(answerer.boxes().size(), std::size(missing) + 2);
     QCOMPARE(answerer.boxes().back().objectName, QString("GoToInvalid"));
     QCOMPARE(f.place().row, 0);
 }
@@ -385,7 +427,7 @@ void FindTest::aLineThatNeedsTooMuchWorkIsNamed() {
     // The line is the 7th content line of message 3, below the header line and two messages
     // of 10 and 8 lines.
     const QString named =
-        "The regular expression failed on line 29 of the log (message 3): match limit exceeded.";
+        "the expression is too costly on line 29 of the log (message 3): match limit exceeded.";
     QCOMPARE(f.answerer.boxes().size(), std::size_t{2});
     QCOMPARE(f.answerer.boxes()[0].text, named);
     QCOMPARE(f.answerer.boxes()[1].text, named);

@@ -109,6 +109,7 @@ private slots:
     void markedIsAQueryTermOfFilterAndFind();
     void marksAreKeptAcrossRunsAndGrowthButNotForAnotherFile();
     void deltasInStatusBarAndColumn();
+    void deltasFollowTheLogsTimeLineAsItGrows();
 };
 
 void MarksTest::keysMarkAndGoFromMarkToMark() {
@@ -270,6 +271,49 @@ void MarksTest::deltasInStatusBarAndColumn() {
     f.restart();
     QVERIFY(child<QAction>(f.form, "ShowTimeDelta")->isChecked());
     QCOMPARE(deltaColumn(1), QString("0.039"));
+
+    // Filtered, the previous row is the previous one shown, not the log's previous message
+    // (which has no time here).
+    f.filter("#1 OR #4");
+    QTRY_COMPARE(f.list->model()->rowCount(), 2);
+    f.select(1);
+    QCOMPARE(f.delta(), prev + "3.665 s");
+    QCOMPARE(deltaColumn(1), QString("3.665"));
+}
+
+void MarksTest::deltasFollowTheLogsTimeLineAsItGrows() {
+    // A time more than 12 hours earlier than the one before starts a day; a little earlier stays
+    // on its day.
+    const std::vector<std::string> times = {"12:00:00.000", "23:59:00.000", "11:58:59.000",
+                                            "12:00:00.000", "11:59:59.500"};
+    const std::string before = timedLog({times[0], times[1]});
+    MarksFixture f(before);
+    f.select(0);
+    f.key(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    QFile file(f.path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(QByteArray::fromStdString(timedLog(times).substr(before.size())));
+    file.close();
+    QTRY_COMPARE(f.list->model()->rowCount(), 5);
+
+    const struct {
+        int row;
+        const char* delta;
+    } rows[] = {
+        {2, "Δ prev 43199.000 s · Δ ref 86339.000 s"},
+        {3, "Δ prev 61.000 s · Δ ref 1d 0.000 s"},
+        {4, "Δ prev -0.500 s · Δ ref 86399.500 s"},
+    };
+    for (const auto& row : rows) {
+        f.select(row.row);
+        QCOMPARE(f.delta(), QString::fromUtf8(row.delta));
+    }
+
+    // In a filtered list the previous row is the previous one shown.
+    f.filter("#1..2 OR #5");
+    QTRY_COMPARE(f.list->model()->rowCount(), 3);
+    f.select(2);
+    QCOMPARE(f.delta(), QString::fromUtf8("Δ prev 43259.500 s · Δ ref 86399.500 s"));
 }
 
 QTEST_MAIN(MarksTest)

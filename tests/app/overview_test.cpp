@@ -167,40 +167,39 @@ void OverviewTest::filteredListMapsItsOwnRows() {
 void OverviewTest::findMatchesAreTicked() {
     OverviewFixture f;
     QTRY_COMPARE(f.list->model()->rowCount(), kMessages);
-    const auto ticked = [&f] {
-        std::vector<int> rows;
-        for (int row = 0; row < kMessages; ++row) {
-            if (f.strip->buckets().matchedAt(f.strip->buckets().pixelOf(row))) {
-                rows.push_back(row);
-            }
+    const veltrace::OverviewBuckets& buckets = f.strip->buckets();
+    const auto ticks = [&buckets] {
+        std::size_t count = 0;
+        for (int y = 0; y < buckets.height(); ++y) {
+            count += buckets.matchesAt(y);
         }
-        return rows;
+        return count;
     };
-    QVERIFY(ticked().empty());  // nothing searched yet: nothing gathered to show
+    QCOMPARE(ticks(), std::size_t{0});  // nothing searched yet: nothing gathered to show
     child<QAction>(f.form, "Find")->trigger();
     auto* dialog = child<QDialog>(f.form, "FindDialog1");
     child<QLineEdit>(dialog, "FindText")->setText("ALERTING");
     auto* next = child<QPushButton>(dialog, "FindNextButton");
     next->click();
+    // Every match in the log, counted in the background, not only the one gone to.
+    QTRY_COMPARE(ticks(), std::size_t{kMessages / 10});
+    for (int row = 3; row < kMessages; row += 10) {
+        QVERIFY(buckets.matchedAt(buckets.pixelOf(row)));
+    }
+    auto* place = child<QLabel>(f.form, "FindMatchPlace");
+    QTRY_COMPARE(place->text(), QString("match 1 of 40"));
     next->click();
-    QApplication::processEvents();
-    // Rows 3 and 13 share their pixel rows with their neighbours in a 400 row list.
-    const std::vector<int> rows = ticked();
-    QVERIFY(std::find(rows.begin(), rows.end(), 3) != rows.end());
-    QVERIFY(std::find(rows.begin(), rows.end(), 13) != rows.end());
-    QVERIFY(std::find(rows.begin(), rows.end(), 23) == rows.end() ||
-            f.strip->buckets().pixelOf(23) == f.strip->buckets().pixelOf(13));
-    QVERIFY(std::find(rows.begin(), rows.end(), 200) == rows.end());
-    QCOMPARE(f.drawnAt(f.strip->buckets().pixelOf(3)), QColor(0xff, 0x8c, 0x00));
+    QTRY_COMPARE(place->text(), QString("match 2 of 40"));
+    QCOMPARE(f.strip->grab().toImage().pixelColor(2 * f.strip->width() / 3, buckets.pixelOf(3)),
+             QColor(0xff, 0x8c, 0x00));
 
-    // Another text starts a new set of ticks.
+    // Another text starts a new count.
     child<QLineEdit>(dialog, "FindText")->setText("SETUP");
     next->click();
-    QApplication::processEvents();
-    QVERIFY(!f.strip->buckets().matchedAt(f.strip->buckets().pixelOf(3)) ||
-            f.strip->buckets().pixelOf(3) ==
-                f.strip->buckets().pixelOf(f.list->currentIndex().row()));
-    QVERIFY(!f.strip->buckets().matchedAt(f.strip->buckets().pixelOf(13)));
+    QTRY_COMPARE(ticks(), std::size_t{kMessages - kMessages / 10});
+    QTRY_COMPARE(place->text(), QString("match 13 of 360"));
+    f.select(3);  // no match of SETUP
+    QCOMPARE(place->text(), QString());
 }
 
 void OverviewTest::hidingIsRemembered() {

@@ -440,10 +440,12 @@ TEST(CallTable, AgreesWithAPlainReferenceOnRandomLogs) {
 
 TEST(CallTable, CountsOnOnlyTheCallsThatNewMessagesTouch) {
     testing::ScratchDir dir;
-    const std::vector<Message> before = {
-        setup("10:00:00.000", "TE", "01 01"), setup("10:00:01.000", "TE", "01 02"),
-        event("10:00:02.000", "NT", "RELEASE COMPLETE", "01 82"), Message{"10:00:03.000", "NT", ""},
-        Message{"10:00:04.000", "TE", ""}};
+    const std::vector<Message> before = {setup("10:00:00.000", "TE", "01 01"),
+                                         setup("10:00:01.000", "TE", "01 02"),
+                                         event("10:00:02.000", "NT", "RELEASE COMPLETE", "01 82"),
+                                         Message{"10:00:03.000", "NT", ""},
+                                         Message{"10:00:03.500", "NT", ""},
+                                         Message{"10:00:04.000", "TE", ""}};
     const std::string path = dir.write("log", logText(before));
     LogIndex log = LogIndex::load(path);
     CallTable table;
@@ -451,11 +453,11 @@ TEST(CallTable, CountsOnOnlyTheCallsThatNewMessagesTouch) {
     EXPECT_EQ(table.takeChangedCalls(), (std::vector<std::uint32_t>{0, 1}));
 
     std::ofstream(path, std::ios::binary | std::ios::app)
-        << messageText(event("10:00:05.000", "NT", "CONNECT"), 6);
+        << messageText(event("10:00:05.000", "NT", "CONNECT"), 7);
     table.countOn(log, log.extend());
     EXPECT_EQ(table.takeChangedCalls(), (std::vector<std::uint32_t>{0}));
     EXPECT_EQ(rowsOf(table)[0],
-              "1|1|6|2|10:00:00.000|10:00:05.000|10:00:05.000|5.000||5.000|TE|64|1|4711|"
+              "1|1|7|2|10:00:00.000|10:00:05.000|10:00:05.000|5.000||5.000|TE|64|1|4711|"
               "0301234567|in call|||");
 }
 

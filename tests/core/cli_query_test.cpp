@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli_run.h"
+#include "midnight_log.h"
 #include "scratch_dir.h"
 
 namespace veltrace {
@@ -36,6 +38,15 @@ TEST(CliQuery, AnswersQuestionsAboutTheSampleLog) {
         {{"from:TE (msg:SETUP OR msg:CONNECT) -/^ *Digits/"}, "33\n"},
         {{"#3..5 OR #60"}, "3\n4\n5\n60\n"},
         {{"--ignore-case", "from:nt m3:conn*"}, "12\n35\n"},
+        // The same questions in the other spellings of the language: names and operators in
+        // any case, value lists, numeric TEI comparisons and open message ranges.
+        {{"FROM:NT M3:CONN*"}, "12\n35\n"},
+        {{"m3:\"RELEASE COMPLETE\",RELEASE"}, "24\n26\n44\n46\n58\n60\n"},
+        {{"#3..5 || #60"}, "3\n4\n5\n60\n"},
+        {{"#..3 or #64.."}, "1\n2\n3\n64\n65\n66\n"},
+        {{"tei:>64"}, "2\n3\n30\n"},
+        {{"tei:64..127 && !tei:<=64"}, "2\n3\n30\n"},
+        {{"tei:<64"}, ""},
     };
     for (const auto& [args, out] : cases) {
         std::vector<std::string> command{"find", "--query"};
@@ -48,6 +59,29 @@ TEST(CliQuery, AnswersQuestionsAboutTheSampleLog) {
     }
 }
 
+// The time terms answer on the log's own time line, as the viewer's filter does.
+TEST(CliQuery, TimeRangesFollowTheLogOverMidnight) {
+    testing::ScratchDir dir;
+    const std::string log = dir.write("midnight.log", testing::midnightLog(VELTRACE_SAMPLE_LOG));
+    for (const testing::MidnightRange& range : testing::kMidnightRanges) {
+        const CliRun run = cli(dir, {"find", "--query", log, range.query});
+        EXPECT_EQ(run.status, 0) << range.query << run.err;
+        std::vector<std::size_t> found;
+        std::istringstream lines(run.out);
+        for (std::size_t number = 0; lines >> number;) {
+            found.push_back(number);
+        }
+        EXPECT_EQ(found.size(), range.count) << range.query;
+        if (!found.empty()) {
+            EXPECT_EQ(found.front(), range.first) << range.query;
+            EXPECT_EQ(found.back(), range.last) << range.query;
+        }
+    }
+    for (const char* invalid : {"time:25:00", "time:abc", "time:2/00:01..1/23:00"}) {
+        EXPECT_EQ(cli(dir, {"find", "--query", log, invalid}).status, 1) << invalid;
+    }
+}
+
 TEST(CliQuery, AnInvalidQueryIsReportedBeforeTheLogIsRead) {
     testing::ScratchDir dir;
     const std::string missing = dir.path() + "/missing.log";
@@ -55,6 +89,18 @@ TEST(CliQuery, AnInvalidQueryIsReportedBeforeTheLogIsRead) {
     EXPECT_EQ(invalid.status, 1);
     EXPECT_EQ(invalid.out, "");
     EXPECT_EQ(invalid.err, "veltrace-cli: Invalid query: ')' expected at offset 15\n");
+    const std::pair<std::string, std::string> faults[] = {
+        {"form:TE",
+         "unknown field 'form' at offset 0; fields are from, tei, p2, m2, p3, m3, p4, "
+         "m4, p5, m5, proto, msg, time, call"},
+        {"#20..10", "range ends before it starts at offset 1"},
+        {"msg:SETUP -", "term expected after '-' at offset 11"},
+    };
+    for (const auto& [query, fault] : faults) {
+        const CliRun run = cli(dir, {"find", "--query", VELTRACE_SAMPLE_LOG, query});
+        EXPECT_EQ(run.status, 1) << query;
+        EXPECT_EQ(run.err, "veltrace-cli: Invalid query: " + fault + "\n");
+    }
 
     EXPECT_EQ(cli(dir, {"find", "--query", "--regex", VELTRACE_SAMPLE_LOG, "x"}).status, 2);
     EXPECT_EQ(cli(dir, {"find", "--query", missing, "x"}).status, 1);

@@ -142,6 +142,16 @@ TEST(CliStats, WritesTextAndCsv) {
               "m3,\"\"\"A,B\"\"\",1\r\n"
               "messages,,2\r\n");
 
+    // The log's Latin-1 text is UTF-8 in CSV, as in every CSV the viewer writes.
+    const std::string latin1 =
+        dir.write("latin1.log",
+                  "K1205 trace export\r\n\r\n"
+                  "=BITM=== 1\r\n x\r\n 10:00:00.000  T\xc9  64  0  8  LAPD  RR  ok\r\n\r\n");
+    const CliRun utf8 = cli(dir, {"stats", "--csv", latin1});
+    EXPECT_EQ(utf8.status, 0) << utf8.err;
+    EXPECT_NE(utf8.out.find("\r\nfrom,T\xc3\x89,1\r\n"), std::string::npos) << utf8.out;
+    EXPECT_NE(cli(dir, {"stats", latin1}).out.find("from\tT\xc9\t1\n"), std::string::npos);
+
     const CliRun nothing = cli(dir, {"stats", "--query", "from:XX", log});
     EXPECT_EQ(nothing.status, 0);
     EXPECT_EQ(nothing.out, "messages\t\t0\n");

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <vector>
 
 #include "cli_run.h"
@@ -104,6 +113,176 @@ TEST_F(CliTest, FindPrintsTheMatchingRowsInAscendingOrder) {
     }
 }
 
+// A terminal sends what is typed as UTF-8; the log holds Latin-1.
+TEST_F(CliTest, PatternsAreTakenAsTheUserTypedThem) {
+    const std::string degreesUtf8 =
+        "\xc2\xb0"
+        "C";
+    const std::string degreesLatin1 =
+        "\xb0"
+        "C";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"find", VELTRACE_SAMPLE_LOG, "21" + degreesUtf8}, "1\n"},
+        {{"find", log_, degreesUtf8}, "1\n"},
+        {{"find", "--ignore-case", log_, "CAF\xc3\x89"}, "1\n"},
+        {{"find", "--regex", log_, "caf[\xc3\xa9x]$"}, "1\n"},
+        {{"find", "--query", log_, "\"(RL) " + degreesUtf8 + "\" OR msg:RR"}, "1\n2\n"},
+        // Not UTF-8: the Latin-1 bytes as they are.
+        {{"find", log_, degreesLatin1}, "1\n"},
+        {{"find", log_, "caf\xe9"}, "1\n"},
+        {{"find", "--bytes", log_, degreesUtf8}, ""},
+        {{"find", "--bytes", log_, degreesLatin1}, "1\n"},
+        {{"find", "--query", "--bytes", log_, degreesUtf8}, ""},
+        {{"stats", "--query", degreesUtf8, log_}, "messages\t\t1\n"},
+        {{"stats", "--bytes", "--query", degreesUtf8, log_}, "messages\t\t0\n"},
+    };
+    for (const auto& [args, out] : cases) {
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.status, 0) << args.back() << run.err;
+        if (args[0] == "stats") {
+            EXPECT_TRUE(run.out.ends_with(out)) << args.back() << run.out;
+        } else {
+            EXPECT_EQ(run.out, out) << args.back();
+        }
+    }
+    const CliRun messages = cli({"find", "--messages", log_, degreesUtf8});
+    EXPECT_EQ(messages.status, 0) << messages.err;
+    EXPECT_NE(messages.out.find(degreesLatin1), std::string::npos) << messages.out;
+    EXPECT_EQ(messages.out.find("=BITM= 2"), std::string::npos) << messages.out;
+
+    const std::string euro = "\xe2\x82\xac";
+    const std::string refusal = "veltrace-cli: \"5 " + euro +
+                                "\" cannot be searched for: the character \"" + euro +
+                                "\" does not occur in K1205 logs, which hold Latin-1 text only.\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"find", log_, "5 " + euro},
+          {"find", "--messages", "--regex", log_, "5 " + euro},
+          {"find", "--query", log_, "5 " + euro},
+          {"stats", "--query", "5 " + euro, log_}}) {
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.status, 1) << args[1];
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, refusal);
+    }
+}
+
+// Runs the command and calls change once the command has written its first output and waits
+// for it to be taken: the command is then in the middle of reading its log.
+CliRun runChangingMidway(const std::vector<std::string>& args, const std::string& errPath,
+                         const std::function<void()>& change) {
+    std::string command = testing::shellQuoted(VELTRACE_CLI_PATH);
+    for (const auto& arg : args) {
+        command.append(" ").append(testing::shellQuoted(arg));
+    }
+    command += " 2>" + testing::shellQuoted(errPath);
+    CliRun run{};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    if (std::fread(buffer, 1, 1, pipe) == 1) {
+        run.out.push_back(buffer[0]);
+        change();
+    }
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        run.out.append(buffer, got);
+    }
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ostringstream err;
+    err << std::ifstream(errPath).rdbuf();
+    run.err = err.str();
+    return run;
+}
+
+// rows writes as it reads: a log changed meanwhile is an error, not rows of two files.
+TEST_F(CliTest, ALogChangedWhileItsRowsAreWrittenIsAnError) {
+    auto log = [](int count, const char* party) {
+        std::string text = "K1205 header\r\n";
+        for (int i = 0; i < count; ++i) {
+            text += "=BITM= " + std::to_string(i) + "\r\n\r\n 10:00:00.000  " + party +
+                    "  64  0  3  LAPD  RR  x\r\n";
+        }
+        return text;
+    };
+    // Far more rows than the program's output buffer and the pipe hold together.
+    const std::string text = log(40000, "TE");
+    const std::string original = dir_.write("original.log", text);
+    const std::string expectedRows = cli({"rows", original}).out;
+    ASSERT_GT(expectedRows.size(), std::size_t{4} << 20);
+    struct Case {
+        const char* change;
+        std::function<void(const std::string& path)> make;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"appended",
+         [&](const std::string& path) {
+             std::ofstream(path, std::ios::binary | std::ios::app) << log(10, "NT");
+         },
+         true},
+        {"cut short",
+         [&](const std::string& path) { std::filesystem::resize_file(path, text.size() / 2); },
+         false},
+        {"overwritten in place",
+         [&](const std::string& path) {
+             std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(static_cast<std::streamoff>(text.size() * 3 / 4));
+             file << "=BITM= 9\r\n\r\n 11:00:00.000  NT";
+         },
+         false},
+        {"replaced by a copy of a longer log",
+         [&](const std::string& path) {
+             std::filesystem::copy_file(dir_.write("longer.log", log(50000, "NT")), path,
+                                        std::filesystem::copy_options::overwrite_existing);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir_.write("changing.log", text);
+        // Written a while ago, as a log is: a write now shows in its time stamp.
+        const timespec earlier[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), earlier, 0), 0);
+        const CliRun run =
+            runChangingMidway({"rows", path}, dir_.path() + "/stderr.txt", [&] { c.make(path); });
+        if (c.accepted) {
+            EXPECT_EQ(run.status, 0) << c.change << run.err;
+            EXPECT_TRUE(run.out == expectedRows) << c.change;
+        } else {
+            EXPECT_EQ(run.status, 1) << c.change;
+            EXPECT_EQ(run.err, "veltrace-cli: " + path + " changed while it was read\n")
+                << c.change;
+        }
+    }
+}
+
+// The reason a log cannot be read is told in the system's words, whichever command reads it.
+TEST_F(CliTest, ALogThatCannotBeOpenedIsReportedWithItsReason) {
+    const std::string unreadable = dir_.write("unreadable.log", "K1205 header\n");
+    ::chmod(unreadable.c_str(), 0);
+    // A superuser reads any file; the kernel's memory file of a process reads nothing at 0.
+    const bool superuser = ::geteuid() == 0;
+    const std::pair<std::string, std::string> cases[] = {
+        {dir_.path() + "/missing.log", "No such file or directory"},
+        {dir_.path(), "Is a directory"},
+        {superuser ? "/proc/self/mem" : unreadable,
+         superuser ? "Input/output error" : "Permission denied"},
+        {"/dev/null", "Not a regular file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"rows", path},
+                                                     {"index", path},
+                                                     {"show", path, "1"},
+                                                     {"find", path, "x"},
+                                                     {"find", "--query", path, "x"},
+                                                     {"stats", path},
+                                                     {"flow", path, "1", "1"}}) {
+            const CliRun run = cli(args);
+            EXPECT_EQ(run.status, 1) << args[0] << " " << path;
+            EXPECT_EQ(run.err, "veltrace-cli: cannot open '" + path + "': " + reason + "\n")
+                << args[0];
+        }
+    }
+}
+
 TEST_F(CliTest, FailuresAndUsage) {
     const std::string missing = dir_.path() + "/missing.log";
     struct Case {
@@ -112,8 +291,6 @@ TEST_F(CliTest, FailuresAndUsage) {
         std::string errStart;
     };
     const Case cases[] = {
-        {{"rows", missing}, 1, "veltrace-cli: Datei " + missing + " kann nicht geöffnet werden\n"},
-        {{"index", dir_.path()}, 1, "veltrace-cli: Datei " + dir_.path()},
         {{"show", log_, "3"}, 1, "veltrace-cli: Message 3 is out of range: the log has 2"},
         {{"show", log_, "0"}, 1, "veltrace-cli: Message 0 is out of range"},
         {{"show", log_, "abc"}, 2, "veltrace-cli: abc is not a message number\n"},
@@ -121,7 +298,7 @@ TEST_F(CliTest, FailuresAndUsage) {
         {{"rows", "/proc/self/status"},
          1,
          "veltrace-cli: File /proc/self/status cannot be read as a log: it tells no size\n"},
-        {{"link", log_, missing}, 1, "veltrace-cli: Datei " + missing},
+        {{"link", log_, missing}, 1, "veltrace-cli: cannot open '" + missing + "'"},
         {{}, 2, "Usage: veltrace-cli"},
         {{"rows"}, 2, "Usage: veltrace-cli"},
         {{"show", log_}, 2, "Usage: veltrace-cli"},
@@ -129,7 +306,7 @@ TEST_F(CliTest, FailuresAndUsage) {
         {{"find", log_}, 2, "Usage: veltrace-cli"},
         {{"find", "--word", log_, "x"}, 2, "Usage: veltrace-cli"},
         {{"find", log_, "x", "y"}, 2, "Usage: veltrace-cli"},
-        {{"find", missing, "x"}, 1, "veltrace-cli: Datei " + missing},
+        {{"find", missing, "x"}, 1, "veltrace-cli: cannot open '" + missing + "'"},
         {{"find", "--regex", log_, "(x"},
          1,
          "veltrace-cli: Invalid regular expression: missing closing parenthesis at offset 2\n"},
@@ -139,7 +316,7 @@ TEST_F(CliTest, FailuresAndUsage) {
           dir_.write("hostile.log", "head\n=BITM= 1\n\n x\n" + std::string(40, 'a') + "b\nend\n"),
           "(a+)+$"},
          1,
-         "veltrace-cli: The regular expression failed on line 5 of the log (message 1): match "
+         "veltrace-cli: the expression is too costly on line 5 of the log (message 1): match "
          "limit exceeded\n"},
     };
     for (const Case& c : cases) {
@@ -152,8 +329,9 @@ TEST_F(CliTest, FailuresAndUsage) {
     }
     const CliRun help = cli({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* command : {"rows LOG", "index LOG", "show LOG N", "link LOG RESULTS",
-                                "find [--ignore-case] [--regex] LOG PATTERN", "\n  --  "}) {
+    for (const char* command :
+         {"rows LOG", "index LOG", "show LOG N", "link LOG RESULTS",
+          "find [--ignore-case] [--regex] [--bytes] LOG PATTERN", "\n  --  "}) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
     }
 }

@@ -240,5 +240,32 @@ TEST(ColourRulesTest, KeptColoursFollowRulesAndGrowth) {
     EXPECT_EQ(colouring.knownColourOf(MessageNumber(1)), std::nullopt);
 }
 
+// A rule on `marked` colours the marked messages, in the rules' order, and follows the marks;
+// a rule without it keeps its colours when the marks change.
+TEST(ColourRulesTest, MarkedIsATermOfTheRules) {
+    testing::ScratchDir dir;
+    const LogIndex log = LogIndex::load(
+        dir.write("marks.log", logOf({{"LAPD  I  Q.931  SETUP"}, {"LAPD  RR"}, {"LAPD  RR"}})));
+    EXPECT_EQ(colourRuleFault("marked OR m2:RR"), std::nullopt);
+    std::vector<bool> marks{false, true, false};
+    RowColouring colouring;
+    colouring.setRules({{"m3:SETUP", kGreen, true}, {"Marked", kRed, true}});
+    colouring.setMarked([&marks](MessageNumber m) { return marks[m.value]; });
+    const std::vector<std::optional<std::uint32_t>> marked{kGreen, kRed, std::nullopt};
+    for (std::size_t m = 0; m < 3; ++m) {
+        EXPECT_EQ(colouring.colourOf(log, MessageNumber(m)), marked[m]) << m;
+    }
+    marks = {true, false, true};
+    EXPECT_TRUE(colouring.marksChanged());
+    const std::vector<std::optional<std::uint32_t>> remarked{kGreen, std::nullopt, kRed};
+    for (std::size_t m = 0; m < 3; ++m) {
+        EXPECT_EQ(colouring.colourOf(log, MessageNumber(m)), remarked[m]) << m;
+    }
+    colouring.setRules({{"m2:RR", kOrange, true}});
+    EXPECT_EQ(colouring.colourOf(log, MessageNumber(1)), kOrange);
+    EXPECT_FALSE(colouring.marksChanged());
+    EXPECT_EQ(colouring.knownColourOf(MessageNumber(1)), kOrange);
+}
+
 }  // namespace
 }  // namespace veltrace

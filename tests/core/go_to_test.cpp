@@ -12,7 +12,7 @@ namespace {
 // The first of keys at or after time, as Go to finds it; the first message when the time comes
 // before the log; none when it comes after.
 std::optional<std::size_t> seek(const std::vector<std::string>& keys, const std::string& time) {
-    TimeSeek seek(time);
+    TimeSeek seek(parseGoTo(time).bound);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (seek.atOrAfter(keys[i])) {
             return i;
@@ -28,6 +28,9 @@ TEST(TimeSeekTest, FollowsTheLogsOwnOrderAcrossMidnight) {
     const std::vector<std::string> oneDay = {"10:00:00.000", "10:30:00.000", "11:00:00.000"};
     const std::vector<std::string> twoMidnights = {"23:00:00.000", "01:00:00.000", "23:30:00.000",
                                                    "00:30:00.000"};
+    // A message a moment earlier than the one before it stays on its day.
+    const std::vector<std::string> outOfOrder = {"10:00:00.000", "10:00:05.000", "10:00:04.000",
+                                                 "10:00:06.000"};
     struct Case {
         const std::vector<std::string>& keys;
         std::string time;
@@ -46,6 +49,11 @@ TEST(TimeSeekTest, FollowsTheLogsOwnOrderAcrossMidnight) {
         {twoMidnights, "23:15", 1},  // 23:15 of the first day comes first, then 01:00
         {twoMidnights, "00:15", 1},
         {twoMidnights, "01:30", 2},  // on the second day: 23:30 of that day
+        {twoMidnights, "3/00:15", 3},
+        {twoMidnights, "2/00:15", 1},
+        {pastMidnight, "1/00:00:03", 0},  // before the log on its first day
+        {outOfOrder, "10:00:06", 3},
+        {outOfOrder, "10:00:04.5", 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(seek(c.keys, c.time), c.found) << c.time;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@ struct Reading {
     std::vector<std::uint64_t> entries;
     std::vector<std::string> rows;
     std::vector<std::vector<std::string>> contents;
+    std::vector<std::uint32_t> days;  // on the log's time line
 
     bool operator==(const Reading&) const = default;
 };
@@ -34,6 +36,7 @@ Reading readingOf(const LogIndex& log) {
         reading.rows.push_back(log.rowText(MessageNumber(i)));
         const MessageContent content = log.readMessage(MessageNumber(i));
         reading.contents.emplace_back(content.lines().begin(), content.lines().end());
+        reading.days.push_back(log.dayOf(MessageNumber(i)));
     }
     return reading;
 }
@@ -66,8 +69,9 @@ protected:
 };
 
 // Appended whole messages, a message written in pieces (half a line, then the rest), a last
-// message that gains lines and a CR whose LF comes later: after each step the index reads as a
-// fresh load of the complete lines would, and only the last message is read again.
+// message that gains lines, a CR whose LF comes later and a message past midnight: after each
+// step the index reads as a fresh load of the complete lines would, days included, and only the
+// last message is read again.
 TEST_F(LogGrowthTest, GrowthIsIndexedAsAFreshLoadWouldIndexIt) {
     LogIndex log = LogIndex::load(path_);
     const std::string steps[] = {
@@ -79,6 +83,8 @@ TEST_F(LogGrowthTest, GrowthIsIndexedAsAFreshLoadWouldIndexIt) {
         "frame\r\n\r\n",
         "=BITM= 4\r\nframe\r\n 10:00:04.000  NT  4  0  0  D  x\r\nLAPD (=d)\r\n=BITM= 5\r\nf\r\n 5 "
         " x\r\n",
+        "=BITM= 6\r\nframe\r\n 23:59:06.000  TE  6  0  0  F  x\r\n=BITM= 7\r\nframe\r\n 00:00",
+        ":07.000  TE  7  0  0  G  x\r\n",
     };
     for (const std::string& step : steps) {
         SCOPED_TRACE(step);
@@ -91,7 +97,9 @@ TEST_F(LogGrowthTest, GrowthIsIndexedAsAFreshLoadWouldIndexIt) {
         EXPECT_EQ(readingOf(log), freshReading(completeLines(text_)));
         EXPECT_EQ(log.fileChange(), LogIndex::FileChange::None);
     }
-    EXPECT_EQ(log.messageCount(), 5u);
+    EXPECT_EQ(log.messageCount(), 7u);
+    EXPECT_EQ(log.dayOf(MessageNumber(5)), 0u);
+    EXPECT_EQ(log.dayOf(MessageNumber(6)), 1u);
 }
 
 // A log cut short, rewritten in place at the same size, replaced by another file at its path, or
@@ -197,6 +205,28 @@ TEST_F(LogGrowthTest, RewritesThatLookLikeGrowthOrNothingAreRewrites) {
         EXPECT_THROW(log.rowText(MessageNumber(change == Change::ByteFarFromEnd ? 0 : 11)),
                      FileChanged);
     }
+}
+
+// A longer log with a changed first message, copied with cp over the open one: its indexed end
+// reads as before, yet it is no growth.
+TEST_F(LogGrowthTest, ALongerLogChangedBeforeItsEndIsARewrite) {
+    for (int k = 1; k <= 12; ++k) {
+        append("=BITM= " + std::to_string(k) + "\r\nframe\r\n 10:00:0" + std::to_string(k % 10) +
+               ".000  NT  1  0  0  A  x\r\nLAPD (=a)\r\nend\r\n");
+    }
+    LogIndex log = LogIndex::load(path_);
+    std::string other = text_;
+    other[other.find("  A  ") + 2] = 'B';
+    other += "=BITM= 13\r\nframe\r\n 10:00:13.000  NT  1  0  0  A  x\r\n";
+    const std::string otherPath = dir_.write("other.log", other);
+    struct stat before {};
+    ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+    ASSERT_EQ(std::system(("cp '" + otherPath + "' '" + path_ + "'").c_str()), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(log.fileChange(), LogIndex::FileChange::Rewritten);
+    EXPECT_THROW(log.rowText(MessageNumber(0)), FileChanged);
 }
 
 // An extension that fails part way, here cancelled after its first block, leaves the index

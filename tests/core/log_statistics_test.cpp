@@ -1,5 +1,6 @@
 #include "log/statistics/log_statistics.h"
 #include "log/statistics/load_statistics.h"
+#include "log/statistics/statistics_text.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,18 @@ TEST(LogStatistics, TimeSpanCountsMidnightsOn) {
          "01:00:00.000",
          27 * 3600 * 1000ull,
          4.0 / (27 * 3600)},
+        {"a time a little out of order stays on its day",
+         {"10:00:00.000", "10:00:05.000", "10:00:04.000", "10:00:06.000"},
+         "10:00:00.000",
+         "10:00:06.000",
+         6000,
+         4.0 / 6},
+        {"more than 12 hours earlier is the next day",
+         {"12:00:00.000", "23:59:00.000", "11:58:59.999"},
+         "12:00:00.000",
+         "11:58:59.999",
+         86'339'999,
+         3000.0 / 86'339'999},
         {"an equal time is the same day",
          {"10:00:00.000", "10:00:00.000", "10:00:00.250"},
          "10:00:00.000",
@@ -137,6 +150,18 @@ TEST(LogStatistics, CountsFieldsAsQueriesSeeThemMostFrequentFirst) {
     EXPECT_EQ(pairs(RowField::Protocol4), Pairs{});
 }
 
+// The counts as text keep the log's bytes; as CSV they are UTF-8, quoted where they must be.
+TEST(LogStatistics, CountsAsTextAndAsCsv) {
+    StatisticsCounter counter;
+    counter.add(summaryLine("10:00:00.000", "T\xc9", "LAPD  I  Q,931  \"X\""));
+    EXPECT_EQ(statisticsText(counter, false),
+              "from\tT\xc9\t1\ntei\t64\t1\np2\tLAPD\t1\nm2\tI\t1\n"
+              "p3\tQ,931\t1\nm3\t\"X\"\t1\nmessages\t\t1\n");
+    EXPECT_EQ(statisticsText(counter, true),
+              "field,value,count\r\nfrom,T\xc3\x89,1\r\ntei,64,1\r\np2,LAPD,1\r\nm2,I,1\r\n"
+              "p3,\"Q,931\",1\r\nm3,\"\"\"X\"\"\",1\r\nmessages,,1\r\n");
+}
+
 TEST(LogStatistics, ChartSlicesStackTheChosenField) {
     StatisticsCounter counter(ChartSlicing{1000, RowField::From});
     counter.add(summaryLine("23:59:58.500", "TE"));
@@ -167,6 +192,21 @@ TEST(LogStatistics, ChartSlicesStackTheChosenField) {
     StatisticsCounter noChart;
     noChart.add(summaryLine("10:00:00.000"));
     EXPECT_TRUE(noChart.slices().empty());
+}
+
+// Shown messages a day or more apart keep the days of the messages between them.
+TEST(LogStatistics, TheShownMessagesKeepTheirDaysOnTheLogsTimeLine) {
+    testing::ScratchDir dir;
+    const std::vector<std::string> summaries{
+        summaryLine("12:00:00.000"), summaryLine("23:30:00.000"), summaryLine("11:00:00.000"),
+        summaryLine("13:00:00.000"), summaryLine("00:30:00.000"),
+    };
+    const LogIndex log = LogIndex::load(dir.write("days.log", logOf(summaries)));
+    const std::vector<std::uint32_t> shown{0, 4};
+    StatisticsCounter counter;
+    countMessages(log, counter, shown);
+    ASSERT_TRUE(counter.span());
+    EXPECT_EQ(counter.span()->milliseconds, (36 * 60 + 30) * 60'000ull);  // 36.5 hours
 }
 
 TEST(LogStatistics, CountsTheShownMessagesOfALogAndCanBeCancelled) {

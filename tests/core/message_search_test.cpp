@@ -443,9 +443,17 @@ TEST_P(MessageSearchTest, ExpressionsAreBoundedOnEveryLine) {
         ADD_FAILURE() << "the hostile line passed";
     } catch (const MatchLimitExceeded& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "The regular expression failed on line 5 of the log (message 1): match limit "
+                  "the expression is too costly on line 5 of the log (message 1): match limit "
                   "exceeded");
     }
+
+    // On a line of 1 MiB of x: an expression whose matches need a byte the line lacks is not
+    // run on it; one that may match at any start runs out of the work the line may cost,
+    // without a pace to stop it.
+    const std::string xs(1 << 20, 'x');
+    EXPECT_FALSE(matcher(SearchPattern{"x+y", true, true}).findInLine(xs));
+    EXPECT_THROW(matcher(SearchPattern{"x+[yz]", true, true}).findInLine(xs), MatchLimitExceeded);
+    EXPECT_TRUE(matcher(SearchPattern{"x+[yz]", true, true}).findInLine(xs + "z"));
 
     // Quadratic on a line of 200,000 characters, far below every limit.
     const std::string longLine(200000, 'a');

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "common/text_ops.h"
 #include "log/index/message_panes.h"
 #include "scratch_dir.h"
 
@@ -22,8 +27,6 @@ struct Term {
     std::string high;
     std::string name;  // Field: the field's name
     bool prefix = false;
-    bool hasLow = false;
-    bool hasHigh = false;
     std::uint64_t first = 0;
     std::uint64_t last = 0;
 };
@@ -41,28 +44,172 @@ struct Message {
     std::size_t number;
     std::vector<std::string> lines;  // the searched text: summary line and pane lines
     bool hasRow;
-    SummaryFields fields;
+    std::map<std::string, std::string> fields;  // by the name a query gives them, trimmed
+    // Milliseconds from the midnight before the log's first day, counted on in log order: a
+    // time more than 12 hours earlier than the one before starts a day. None without a time.
+    std::optional<std::int64_t> at;
 };
+
+// A-Z and the Latin-1 capitals (not the multiplication sign) as small letters.
+constexpr std::int64_t kDay = 86'400'000;
+
+// Milliseconds since midnight of a time "hh:mm:ss[.fff]" that the log writes; none otherwise.
+std::optional<std::int64_t> referenceTimeOfDay(const std::string& time) {
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    int used = 0;
+    if (time.size() < 8 ||
+        std::sscanf(time.c_str(), "%2d:%2d:%2d%n", &hours, &minutes, &seconds, &used) != 3 ||
+        used != 8 || hours > 23 || minutes > 59 || seconds > 59) {
+        return std::nullopt;
+    }
+    std::int64_t milliseconds = ((hours * 60 + minutes) * 60 + seconds) * 1000;
+    if (time.size() > 9 && time[8] == '.') {
+        milliseconds += std::stoi((time.substr(9, 3) + "00").substr(0, 3));
+    }
+    return milliseconds;
+}
+
+// A bound of the test's queries, "[D/]hh[:mm[:ss[.f]]]": its day (-1: none), where its span
+// starts in the day and how long it is.
+struct ReferenceBound {
+    std::int64_t day = -1;
+    std::int64_t start = 0;
+    std::int64_t length = 0;
+};
+
+ReferenceBound referenceBound(std::string text) {
+    ReferenceBound bound;
+    if (const auto slash = text.find('/'); slash != std::string::npos) {
+        bound.day = std::stoi(text.substr(0, slash)) - 1;
+        text = text.substr(slash + 1);
+    }
+    const std::int64_t units[] = {3'600'000, 60'000, 1000};
+    std::size_t at = 0;
+    for (const std::int64_t unit : units) {
+        if (at >= text.size()) {
+            break;
+        }
+        bound.start += std::stoi(text.substr(at, 2)) * unit;
+        bound.length = unit;
+        at += 3;
+    }
+    if (const auto dot = text.find('.'); dot != std::string::npos) {
+        const std::string fraction = text.substr(dot + 1);
+        bound.start += std::stoi((fraction + "00").substr(0, 3));
+        bound.length = fraction.size() == 1 ? 100 : fraction.size() == 2 ? 10 : 1;
+    }
+    return bound;
+}
+
+// Where the bound's span starts: on its day, or on the first day whose span ends at or after
+// notBefore.
+std::int64_t referenceStart(const ReferenceBound& bound, std::int64_t notBefore) {
+    if (bound.day >= 0) {
+        return bound.day * kDay + bound.start;
+    }
+    std::int64_t day = 0;
+    while (day * kDay + bound.start + bound.length - 1 < notBefore) {
+        ++day;
+    }
+    return day * kDay + bound.start;
+}
 
 std::string foldText(std::string_view text) {
     std::string out;
     for (const char c : text) {
-        out += static_cast<char>(foldLatin1(static_cast<unsigned char>(c)));
+        const auto code = static_cast<unsigned char>(c);
+        const bool capital =
+            (code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7);
+        out += static_cast<char>(capital ? code + 0x20 : code);
     }
     return out;
 }
 
 std::string trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') {
         text.remove_prefix(1);
     }
-    while (!text.empty() && text.back() == ' ') {
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') {
         text.remove_suffix(1);
     }
     return std::string(text);
 }
 
-std::vector<std::string_view> namedFields(const std::string& name) {
+bool startsWithDigit(std::string_view text) {
+    return !text.empty() && text.front() >= '0' && text.front() <= '9';
+}
+
+// The fields of a summary line as the list's row shows them, read the plain way. The line is
+// cut front first into pieces, each ended by a double blank: the time (without the line's
+// first character), the sender, the TEI when it starts with a digit, up to two numbers the row
+// leaves out, then protocol and message of layers 2 to 5. Three blanks after a piece are
+// dropped with it; text with no double blank after it is no field.
+std::map<std::string, std::string> referenceFields(std::string_view rest) {
+    std::map<std::string, std::string> fields;
+    // The next piece, taken off with its double blank; none when it is shorter than shortest.
+    auto piece = [&rest](std::size_t shortest) -> std::optional<std::string_view> {
+        const std::size_t end = rest.find("  ");
+        if (end == std::string_view::npos || end < shortest) {
+            return std::nullopt;
+        }
+        const std::string_view text = rest.substr(0, end);
+        rest.remove_prefix(end + 2);
+        return text;
+    };
+    auto dropThreeBlanks = [&rest] {
+        if (rest.starts_with("   ")) {
+            rest.remove_prefix(3);
+        }
+    };
+    if (const auto time = piece(0)) {
+        fields["time"] = trimmed(time->substr(std::min<std::size_t>(1, time->size())));
+    }
+    dropThreeBlanks();
+    if (const auto from = piece(1)) {
+        fields["from"] = trimmed(*from);
+    }
+    dropThreeBlanks();
+    if (startsWithDigit(rest)) {
+        if (const auto tei = piece(1)) {
+            fields["tei"] = trimmed(*tei);
+        }
+    }
+    dropThreeBlanks();
+    for (int skipped = 0; skipped < 2 && startsWithDigit(rest); ++skipped) {
+        // Without a double blank after it only the first digit goes.
+        const std::size_t end = rest.find("  ");
+        rest.remove_prefix(end == std::string_view::npos ? 1 : end + 2);
+    }
+    const std::string left = trimmed(rest);
+    rest = left;
+    if (const auto protocol = piece(1)) {
+        fields["p2"] = trimmed(*protocol);
+    }
+    for (const char* name : {"m2", "p3", "m3", "p4", "m4", "p5", "m5"}) {
+        dropThreeBlanks();
+        if (const auto field = piece(0)) {
+            fields[name] = trimmed(*field);
+        }
+    }
+    return fields;
+}
+
+// Whether line holds text, or with expression matches it as an ECMAScript expression: the
+// expressions the test makes mean the same there.
+bool referenceFinds(const std::string& line, const std::string& text, bool expression,
+                    bool matchCase) {
+    if (expression) {
+        const auto flags =
+            matchCase ? std::regex::ECMAScript : std::regex::ECMAScript | std::regex::icase;
+        return std::regex_search(line, std::regex(text, flags));
+    }
+    return matchCase ? line.find(text) != std::string::npos
+                     : foldText(line).find(foldText(text)) != std::string::npos;
+}
+
+std::vector<std::string> namedFields(const std::string& name) {
     if (name == "proto") {
         return {"p2", "p3", "p4", "p5"};
     }
@@ -72,43 +219,43 @@ std::vector<std::string_view> namedFields(const std::string& name) {
     return {name};
 }
 
-bool referenceHolds(const Term& term, const Message& message, bool matchCase) {
-    auto fieldText = [&](std::string_view name) {
-        return foldText(trimmed(message.fields[*rowFieldNamed(name)]));
+// firstAt: the time of the log's first timed message.
+bool referenceHolds(const Term& term, const Message& message, bool matchCase,
+                    std::int64_t firstAt) {
+    auto fieldText = [&](const std::string& name) {
+        const auto field = message.fields.find(name);
+        return field == message.fields.end() ? std::string() : foldText(field->second);
     };
     switch (term.kind) {
         case Term::And:
             for (const Term& operand : term.operands) {
-                if (!referenceHolds(operand, message, matchCase)) {
+                if (!referenceHolds(operand, message, matchCase, firstAt)) {
                     return false;
                 }
             }
             return true;
         case Term::Or:
             for (const Term& operand : term.operands) {
-                if (referenceHolds(operand, message, matchCase)) {
+                if (referenceHolds(operand, message, matchCase, firstAt)) {
                     return true;
                 }
             }
             return false;
         case Term::Not:
-            return !referenceHolds(term.operands.front(), message, matchCase);
+            return !referenceHolds(term.operands.front(), message, matchCase, firstAt);
         case Term::Word:
-        case Term::Expression: {
-            const TextMatcher matcher(
-                SearchPattern{term.text, matchCase, term.kind == Term::Expression});
+        case Term::Expression:
             for (const std::string& line : message.lines) {
-                if (matcher.findInLine(line)) {
+                if (referenceFinds(line, term.text, term.kind == Term::Expression, matchCase)) {
                     return true;
                 }
             }
             return false;
-        }
         case Term::Field:
             if (!message.hasRow) {
                 return false;
             }
-            for (const std::string_view name : namedFields(term.name)) {
+            for (const std::string& name : namedFields(term.name)) {
                 const std::string field = fieldText(name);
                 const std::string value = foldText(term.text);
                 if (term.prefix ? field.starts_with(value) : field == value) {
@@ -117,12 +264,19 @@ bool referenceHolds(const Term& term, const Message& message, bool matchCase) {
             }
             return false;
         case Term::Time: {
-            if (!message.hasRow) {
+            if (!message.at) {
                 return false;
             }
-            const std::string time = fieldText("time");
-            return (!term.hasLow || time.substr(0, term.text.size()) >= foldText(term.text)) &&
-                   (!term.hasHigh || time.substr(0, term.high.size()) <= foldText(term.high));
+            std::int64_t from = INT64_MIN;
+            std::int64_t to = INT64_MAX;
+            if (!term.text.empty()) {
+                from = referenceStart(referenceBound(term.text), firstAt);
+            }
+            if (!term.high.empty()) {
+                const ReferenceBound high = referenceBound(term.high);
+                to = referenceStart(high, term.text.empty() ? firstAt : from) + high.length;
+            }
+            return *message.at >= from && *message.at < to;
         }
         case Term::Range:
             return message.number + 1 >= term.first && message.number + 1 <= term.last;
@@ -132,11 +286,19 @@ bool referenceHolds(const Term& term, const Message& message, bool matchCase) {
     return false;
 }
 
+template <typename T, std::size_t N>
+const T& pick(const T (&items)[N], std::mt19937& random) {
+    return items[random() % N];
+}
+
 // A word or a phrase, whichever can hold text.
 std::string wordOrPhrase(const std::string& text, bool preferPhrase) {
+    const std::string upper = upperCase(text);
     const bool plain = !text.empty() && text.find_first_of(" \t()\"") == std::string::npos &&
-                       text != "AND" && text != "OR" && text != "NOT" && text != "marked" &&
-                       text.front() != '-' && text.front() != '#' && text.front() != '/' &&
+                       upper != "AND" && upper != "OR" && upper != "NOT" && upper != "MARKED" &&
+                       text.front() != '-' && text.front() != '!' && text.front() != '#' &&
+                       text.front() != '/' && text.find("&&") == std::string::npos &&
+                       text.find("||") == std::string::npos &&
                        text.find(':') == std::string::npos && !text.ends_with('*');
     if (plain && !preferPhrase) {
         return text;
@@ -164,7 +326,9 @@ std::string render(const Term& term, std::mt19937& random) {
             std::string text;
             for (const Term& inner : term.operands) {
                 if (!text.empty()) {
-                    text += term.kind == Term::Or ? " OR " : random() % 2 == 0 ? " " : " AND ";
+                    static const char* const kOr[] = {" OR ", " or ", " || ", "||"};
+                    static const char* const kAnd[] = {" ", " AND ", " and ", " && "};
+                    text += term.kind == Term::Or ? pick(kOr, random) : pick(kAnd, random);
                 }
                 text += operand(inner, term.kind == Term::And && inner.kind == Term::Or);
             }
@@ -173,7 +337,8 @@ std::string render(const Term& term, std::mt19937& random) {
         case Term::Not: {
             const Term& inner = term.operands.front();
             const bool compound = inner.kind == Term::And || inner.kind == Term::Or;
-            return (random() % 2 == 0 ? "-" : "NOT ") + operand(inner, compound);
+            static const char* const kNot[] = {"-", "NOT ", "not ", "!"};
+            return pick(kNot, random) + operand(inner, compound);
         }
         case Term::Word:
             return wordOrPhrase(term.text, random() % 4 == 0);
@@ -219,8 +384,8 @@ const std::string kFieldWords[] = {
     "\xC4rger",
     "x",
 };
-const std::string kTimes[] = {"12:03:40.118", "12:04:31.006", "12:05:59.999",
-                              "12:06:00.000", "12:5",         "1"};
+const std::string kTimes[] = {"12:03:40.118", "12:04:31.006", "12:05:59.999", "12:06:00.000",
+                              "23:59:59.500", "00:00:00.250", "12:5",         "1"};
 const std::string kContentLines[] = {
     "LAPD      Q.931 data link (=command)",
     "  Cause   | cause 16",
@@ -255,12 +420,11 @@ const std::string kExpressions[] = {"^ *Digits", "CONN?ECT$", "cause \\d+",
                                     "R.LEASE",   "^$",        "\\(RL\\)"};
 const std::string kFieldNames[] = {"from", "tei", "p2", "m2",    "p3",  "m3",  "p4",
                                    "m4",   "p5",  "m5", "proto", "msg", "time"};
-const std::string kTimeBounds[] = {"12:03", "12:04:31", "12:05:59.9", "12:06", "", "12"};
-
-template <typename T, std::size_t N>
-const T& pick(const T (&items)[N], std::mt19937& random) {
-    return items[random() % N];
-}
+// A range of these never ends before it starts.
+const std::string kLowTimeBounds[] = {"12:03", "12:04:31", "12:05:59.9", "12:06",     "",
+                                      "12",    "23:59",    "2/00:00",    "00:00:00.2"};
+const std::string kHighTimeBounds[] = {"12:03", "12:04:31", "12:05:59.9", "12:06",
+                                       "",      "12",       "00:00",      "3/12:05"};
 
 // A summary line of random fields, now and then without a double space.
 std::string randomSummary(std::mt19937& random) {
@@ -309,10 +473,8 @@ Term randomTerm(std::mt19937& random, int depth) {
             term.name = pick(kFieldNames, random);
             if (term.name == "time") {
                 term.kind = Term::Time;
-                term.text = pick(kTimeBounds, random);
-                term.high = pick(kTimeBounds, random);
-                term.hasLow = !term.text.empty();
-                term.hasHigh = !term.high.empty();
+                term.text = pick(kLowTimeBounds, random);
+                term.high = pick(kHighTimeBounds, random);
                 return term;
             }
             term.text = pick(kFieldWords, random);
@@ -352,9 +514,11 @@ Term randomTerm(std::mt19937& random, int depth) {
 std::vector<Message> referenceMessages(const LogIndex& log) {
     std::vector<Message> messages;
     for (std::size_t i = 0; i < log.messageCount(); ++i) {
-        Message message{i, {}, log.msgIndexEntry(MessageNumber(i)).value + 2 < log.lineCount(), {}};
+        Message message{
+            i, {}, log.msgIndexEntry(MessageNumber(i)).value + 2 < log.lineCount(), {}, {}};
         if (message.hasRow) {
             message.lines.push_back(log.summaryLine(MessageNumber(i)));
+            message.fields = referenceFields(message.lines.back());
         }
         MessageContent content;
         const PaneTexts panes = readMsgContent(log, MessageNumber(i), content);
@@ -379,11 +543,20 @@ TEST(QueryEvaluator, AgreesWithAPlainReferenceOverRandomLogsAndQueries) {
         const std::string text = randomLog(random);
         const LogIndex log = LogIndex::load(dir.write("log.txt", text));
         std::vector<Message> messages = referenceMessages(log);
-        std::vector<std::string> summaries(messages.size());
+        std::optional<std::int64_t> firstAt;
+        std::optional<std::int64_t> previous;
+        std::int64_t day = 0;
         for (Message& message : messages) {
-            summaries[message.number] =
-                message.hasRow ? log.summaryLine(MessageNumber(message.number)) : "";
-            takeSummaryFields(summaries[message.number], message.fields);
+            const auto ofDay = referenceTimeOfDay(message.fields["time"]);
+            if (!ofDay) {
+                continue;
+            }
+            if (previous && *previous - *ofDay > kDay / 2) {
+                ++day;
+            }
+            previous = ofDay;
+            message.at = day * kDay + *ofDay;
+            firstAt = firstAt.value_or(*ofDay);
         }
         for (int q = 0; q < 25; ++q) {
             const Term term = randomTerm(random, 3);
@@ -391,7 +564,7 @@ TEST(QueryEvaluator, AgreesWithAPlainReferenceOverRandomLogsAndQueries) {
             const bool matchCase = random() % 2 == 0;
             std::vector<std::uint32_t> expected;
             for (const Message& message : messages) {
-                if (referenceHolds(term, message, matchCase)) {
+                if (referenceHolds(term, message, matchCase, firstAt.value_or(0))) {
                     expected.push_back(static_cast<std::uint32_t>(message.number));
                 }
             }

@@ -2,32 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scratch_dir.h"
 
 namespace veltrace {
 namespace {
-
-TEST(RowExport, CsvFieldsAreQuotedAsRfc4180Says) {
-    const std::pair<std::string_view, std::string_view> cases[] = {
-        {"", ""},
-        {"SETUP", "SETUP"},
-        {"RELEASE COMPLETE", "RELEASE COMPLETE"},
-        {"a,b", "\"a,b\""},
-        {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"\"", "\"\"\"\""},
-        {"line\nbreak", "\"line\nbreak\""},
-        {"carriage\rreturn", "\"carriage\rreturn\""},
-        {"Gr\xc3\xbc\xc3\x9f", "Gr\xc3\xbc\xc3\x9f"},
-    };
-    for (const auto& [field, quoted] : cases) {
-        std::string line = "x,";
-        appendCsvField(line, field);
-        EXPECT_EQ(line, "x," + std::string(quoted)) << field;
-    }
-}
 
 class RowExportTest : public ::testing::Test {
 protected:
@@ -69,17 +52,34 @@ TEST_F(RowExportTest, CsvHoldsTheFieldsQueriesCompare) {
 
 // Rows of the list in the order given, read in one sweep or one by one.
 TEST_F(RowExportTest, FixedRowsAreTheListsRows) {
-    for (const std::vector<std::uint32_t>& messages :
-         {std::vector<std::uint32_t>{0, 2, 3}, std::vector<std::uint32_t>{3, 0, 1}}) {
-        std::string expected;
-        for (const std::uint32_t i : messages) {
-            expected += log_.rowText(MessageNumber(i)) + "\n";
+    // Each text at the column of its field, blanks around it, as the list shows the row.
+    auto row = [](std::initializer_list<std::pair<std::size_t, std::string_view>> placed) {
+        std::string text(131, ' ');
+        for (const auto& [column, field] : placed) {
+            text.replace(column, field.size(), field);
         }
-        EXPECT_EQ(write(writeFixedRows, messages), expected);
-    }
-    const std::string rows = write(writeFixedRows, {1});
-    EXPECT_EQ(rows.size(), 132u);
-    EXPECT_EQ(rows.substr(0, 30), "12:04:32.5        NT        12");
+        return text + "\n";
+    };
+    const std::string rows[] = {
+        row({{0, "12:04:31.006"},
+             {18, "TE"},
+             {28, "64"},
+             {32, "LAPD"},
+             {43, "I"},
+             {54, "Q.931"},
+             {65, "SETUP"}}),
+        row({{0, "12:04:32.5"}, {18, "NT"}, {28, "127"}, {32, "LAPD"}}),
+        row({{0, "12:04:33.000"},
+             {18, "TE"},
+             {28, "64"},
+             {32, "LAPD"},
+             {43, "I"},
+             {54, "Q,931"},
+             {65, "\"X\"\xe4"}}),
+        row({}),
+    };
+    EXPECT_EQ(write(writeFixedRows, {0, 2, 3}), rows[0] + rows[2] + rows[3]);
+    EXPECT_EQ(write(writeFixedRows, {3, 0, 1}), rows[3] + rows[0] + rows[1]);
 }
 
 TEST_F(RowExportTest, CancelStopsTheExport) {
@@ -89,6 +89,56 @@ TEST_F(RowExportTest, CancelStopsTheExport) {
                      log_, all, [&](std::string_view bytes) { out.append(bytes); },
                      [](std::uint64_t, std::uint64_t) { return false; }),
                  SearchCancelled);
+}
+
+// Another program rewrites the log in place (same size, longer, shorter) while the rows are
+// written: no file of two versions is kept, and an older file under the name stays.
+TEST_F(RowExportTest, ALogRewrittenUnderTheWriteKeepsNothing) {
+    const std::string logPath = log_.path();
+    const struct {
+        const char* name;
+        std::string text;
+    } changes[] = {
+        {"same size", ""},
+        {"longer",
+         "header\n=BITM=== 1\nframe\n 13:00:00.000  NT  65  0  12  LAPD  RR  x\n"
+         "=BITM=== 2\nframe\n 13:00:01.000  NT  65  0  12  LAPD  RR  x\n"
+         "=BITM=== 3\nframe\n 13:00:02.000  NT  65  0  12  LAPD  RR  x\n"
+         "=BITM=== 4\nframe\n 13:00:03.000  NT  65  0  12  LAPD  RR  x\nmore\n"},
+        {"shorter", "header\n=BITM=== 1\nframe\n"},
+    };
+    const std::pair<const char*, void (*)(const LogIndex&, std::span<const std::uint32_t>,
+                                          const ByteSink&, const SearchProgress&)>
+        writers[] = {{"csv", writeRowsCsv}, {"fixed", writeFixedRows}};
+    for (const auto& change : changes) {
+        for (const auto& [kind, writer] : writers) {
+            SCOPED_TRACE(std::string(change.name) + ", " + kind);
+            const std::string before = dir_.read("log.txt");
+            std::string text = change.text;
+            if (text.empty()) {
+                text = before;
+                std::replace(text.begin(), text.end(), 'E', 'F');
+            }
+            const LogIndex log = LogIndex::load(logPath);
+            const std::string target = dir_.write("rows.out", "the rows of yesterday\n");
+            bool rewritten = false;
+            const SearchProgress rewriteOnce = [&](std::uint64_t, std::uint64_t) {
+                if (!std::exchange(rewritten, true)) {
+                    dir_.overwrite("log.txt", text);
+                }
+                return true;
+            };
+            const std::vector<std::uint32_t> all = {0, 1, 2, 3};
+            EXPECT_THROW(
+                writeExportFile(target, log,
+                                [&](const ByteSink& sink) { writer(log, all, sink, rewriteOnce); }),
+                FileChanged);
+            EXPECT_TRUE(rewritten);
+            EXPECT_EQ(dir_.read("rows.out"), "the rows of yesterday\n");
+            EXPECT_EQ(dir_.files(), 2u);  // the log and the older file, no temporary one
+            dir_.overwrite("log.txt", before);
+        }
+    }
 }
 
 }  // namespace

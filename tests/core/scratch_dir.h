@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,26 @@ public:
         const auto file = path_ / name;
         std::ofstream(file, std::ios::binary).write(bytes.data(), std::ssize(bytes));
         return file.string();
+    }
+
+    std::string read(const std::string& name) const {
+        std::ifstream file(path_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    // Writes bytes over the file's own bytes, as another program writing into it would: the file
+    // stays the same file, cut after them.
+    void overwrite(const std::string& name, std::string_view bytes) const {
+        {
+            std::fstream file(path_ / name, std::ios::binary | std::ios::in | std::ios::out);
+            file.write(bytes.data(), std::ssize(bytes));
+        }
+        std::filesystem::resize_file(path_ / name, bytes.size());
+    }
+
+    std::size_t files() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path_),
+                                                      std::filesystem::directory_iterator()));
     }
 
 private:

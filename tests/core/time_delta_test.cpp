@@ -5,42 +5,52 @@
 namespace veltrace {
 namespace {
 
-TEST(TimeDelta, CountsOnOverMidnightInLogOrder) {
+TEST(TimeDelta, MeasuresOnTheLogsTimeLine) {
     const struct {
         const char* from;
+        std::uint32_t fromDay;
         const char* to;
-        bool laterInLog;
+        std::uint32_t toDay;
         std::optional<std::int64_t> milliseconds;
     } cases[] = {
-        {"12:00:00.000", "12:00:00.039", true, 39},
-        {"12:00:03.626", "12:00:00.000", false, -3'626},
-        {"12:00:00.000", "12:00:00.000", true, 0},
-        {"12:00:00.000", "12:00:00.000", false, 0},
-        {"23:59:59.900", "00:00:00.100", true, 200},
-        {"00:00:00.100", "23:59:59.900", false, -200},
-        {"23:00:00.000", "01:00:00.000", true, 2 * 3'600'000},
-        {"12:00:00", "12:00:01.5", true, 1'500},
-        {"12:00:00.000", "", true, std::nullopt},
-        {"Frame", "12:00:00.000", true, std::nullopt},
-        {"12:00:00.000", "25:00:00.000", true, std::nullopt},
+        {"12:00:00.000", 0, "12:00:00.039", 0, 39},
+        {"12:00:03.626", 0, "12:00:00.000", 0, -3'626},
+        {"12:00:00.000", 0, "12:00:00.000", 0, 0},
+        {"23:59:59.900", 0, "00:00:00.100", 1, 200},
+        {"00:00:00.100", 1, "23:59:59.900", 0, -200},
+        // A message logged a little out of order stays on its day.
+        {"12:00:00.500", 0, "12:00:00.100", 0, -400},
+        {"12:00:00.000", 0, "12:00:00.000", 1, 86'400'000},
+        {"12:00:00", 0, "12:00:01.5", 0, 1'500},
+        {"12:00:00.000", 0, "", 0, std::nullopt},
+        {"Frame", 0, "12:00:00.000", 0, std::nullopt},
+        {"12:00:00.000", 0, "25:00:00.000", 0, std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(timeBetween(c.from, c.to, c.laterInLog), c.milliseconds)
+        EXPECT_EQ(timeBetween(c.from, c.fromDay, c.to, c.toDay), c.milliseconds)
             << c.from << " -> " << c.to;
     }
 }
 
-TEST(TimeDelta, FormatsSecondsToTheMillisecond) {
+TEST(TimeDelta, FormatsSecondsToTheMillisecondWithDaysOver24Hours) {
     const struct {
         std::int64_t milliseconds;
         const char* text;
     } cases[] = {
-        {39, "0.039"}, {3'626, "3.626"}, {-3'626, "-3.626"},
-        {0, "0.000"},  {-7, "-0.007"},   {86'400'000, "86400.000"},
+        {39, "0.039"},
+        {3'626, "3.626"},
+        {-3'626, "-3.626"},
+        {0, "0.000"},
+        {-7, "-0.007"},
+        {86'399'999, "86399.999"},
+        {86'400'000, "1d 0.000"},
+        {86'400'039, "1d 0.039"},
+        {-2 * 86'400'000 - 3'600'000, "-2d 3600.000"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(formatSeconds(c.milliseconds), c.text) << c.milliseconds;
+        EXPECT_EQ(formatDelta(c.milliseconds), c.text) << c.milliseconds;
     }
+    EXPECT_EQ(formatSeconds(86'400'039), "86400.039");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace veltrace {
@@ -74,6 +75,103 @@ TEST(OverviewBuckets, MatchesAndColoursLandOnTheirPixelRows) {
     EXPECT_EQ(buckets.colourAt(65), 0xff0000u);
     EXPECT_EQ(buckets.colourAt(66), 0x0000ffu);
     EXPECT_EQ(buckets.colourAt(99), 0x0000ffu);
+}
+
+// Each pixel row counts the rows it stands for, every row once, as pixelOf places them.
+TEST(OverviewBuckets, EachPixelRowCountsItsOwnRows) {
+    for (const Shape shape : kShapes) {
+        SCOPED_TRACE(testing::Message() << shape.rows << " rows on " << shape.height << " pixels");
+        OverviewBuckets buckets;
+        buckets.rebuild(shape.rows, shape.height, {}, {});
+        std::vector<std::size_t> placed(static_cast<std::size_t>(shape.height));
+        for (std::size_t row = 0; row < shape.rows; ++row) {
+            ++placed[static_cast<std::size_t>(buckets.pixelOf(row))];
+        }
+        for (int y = 0; y < shape.height; ++y) {
+            ASSERT_EQ(buckets.rowsAt(y), placed[static_cast<std::size_t>(y)]) << "pixel row " << y;
+        }
+    }
+}
+
+// A pixel row shows how much of it a colour or the matches take, not only that they are there:
+// 6 % of a long list (the link errors of a busy line) are a short mark on every pixel row, and
+// only a pixel row that is all errors is a full one.
+TEST(OverviewBuckets, TicksShowHowDenseAColourOrTheMatchesLie) {
+    using Tick = OverviewBuckets::RowTick;
+    using Share = OverviewBuckets::ColourShare;
+    constexpr std::size_t kRows = 600000;
+    constexpr int kHeight = 600;  // 1000 rows a pixel row
+    std::vector<std::size_t> matches;
+    for (std::size_t row = 0; row < kRows; row += 50) {
+        matches.push_back(row);
+    }
+    for (std::size_t row = 1000; row < 2000; ++row) {  // all of pixel row 1
+        if (row % 50 != 0) {
+            matches.push_back(row);
+        }
+    }
+    std::sort(matches.begin(), matches.end());
+    OverviewBuckets buckets;
+    buckets.rebuild(kRows, kHeight, matches, [](std::size_t row) -> std::optional<Tick> {
+        if (row >= 3000 && row < 4000) {  // pixel row 3: all red
+            return Tick{0xff0000, 0};
+        }
+        if (row >= 5000 && row < 6000) {  // pixel row 5: 2 red, 300 blue, 698 green
+            if (row == 5500 || row == 5501) {
+                return Tick{0xff0000, 0};
+            }
+            return row < 5300 ? Tick{0x0000ff, 1} : Tick{0x00ff00, 2};
+        }
+        if (row % 100 < 6) {
+            return Tick{0xff0000, 0};
+        }
+        return std::nullopt;
+    });
+    constexpr int kColumn = 4;
+    auto lengthOf = [&](const Share& share, int y) {
+        return OverviewBuckets::tickLength(share.rows, buckets.rowsAt(y), kColumn);
+    };
+    ASSERT_EQ(buckets.rowsAt(0), 1000u);
+    EXPECT_EQ(buckets.matchesAt(0), 20u);
+    EXPECT_EQ(buckets.matchesAt(1), 1000u);
+    EXPECT_EQ(OverviewBuckets::tickLength(buckets.matchesAt(0), 1000, kColumn), 1);
+    EXPECT_EQ(OverviewBuckets::tickLength(buckets.matchesAt(1), 1000, kColumn), kColumn);
+
+    const auto spread = buckets.coloursAt(kHeight - 1);
+    ASSERT_EQ(spread.size(), 1u);
+    EXPECT_EQ(spread[0].rows, 60u);
+    EXPECT_EQ(lengthOf(spread[0], kHeight - 1), 1);
+    ASSERT_EQ(buckets.coloursAt(3).size(), 1u);
+    EXPECT_EQ(lengthOf(buckets.coloursAt(3)[0], 3), kColumn);
+
+    const auto mixed = buckets.coloursAt(5);
+    ASSERT_EQ(mixed.size(), 3u);
+    EXPECT_EQ(mixed[0].colour, 0xff0000u);
+    EXPECT_EQ(mixed[0].rows, 2u);
+    EXPECT_EQ(mixed[1].colour, 0x0000ffu);
+    EXPECT_EQ(mixed[1].rows, 300u);
+    EXPECT_EQ(mixed[2].colour, 0x00ff00u);
+    EXPECT_EQ(mixed[2].rows, 698u);
+    EXPECT_EQ(lengthOf(mixed[0], 5), 1);
+    EXPECT_EQ(lengthOf(mixed[1], 5), 1);
+    EXPECT_EQ(lengthOf(mixed[2], 5), 3);
+}
+
+TEST(OverviewBuckets, TickLengthsRoundTheShareAndShowEveryRow) {
+    struct Case {
+        std::size_t count;
+        std::size_t rows;
+        int length;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, 10, 4, 0}, {1, 10, 4, 1},  {1, 1000000, 4, 1}, {5, 10, 4, 2}, {6, 10, 4, 2},
+        {7, 10, 4, 3}, {10, 10, 4, 4}, {1, 1, 4, 4},       {1, 0, 4, 0},  {3, 10, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OverviewBuckets::tickLength(c.count, c.rows, c.length), c.expected)
+            << c.count << " of " << c.rows << " in " << c.length;
+    }
 }
 
 TEST(OverviewBuckets, EmptyListOrStripHasNoRowToGoTo) {

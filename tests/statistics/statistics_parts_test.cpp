@@ -24,9 +24,17 @@ TEST(QueryTerm, QuotesWhatTheQueryWouldSplitOrRead) {
         {RowField::Message5, "AOC(D)", "m5:\"AOC(D)\""},
         {RowField::Message5, "say \"hi\" \\o/", "m5:\"say \\\"hi\\\" \\\\o/\""},
         {RowField::Tei, "", "tei:\"\""},
+        {RowField::Message5, "A,B", "m5:\"A,B\""},
+        {RowField::Message5, "A&&B", "m5:\"A&&B\""},
+        {RowField::Message5, "x||y", "m5:\"x||y\""},
+        {RowField::Message5, ">5", "m5:\">5\""},
+        {RowField::Message5, "<5", "m5:\"<5\""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fieldTerm(c.field, c.value), c.term) << c.value;
+        // The query reads the value back whole, as one term.
+        const Query query = parseQuery(c.term);
+        ASSERT_EQ(query.nodes.size(), 1u) << c.term;
     }
 }
 

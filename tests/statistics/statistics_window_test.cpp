@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QListView>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -452,7 +452,8 @@ void StatisticsWindowTest::exportsWriteTheChart() {
 }
 
 void StatisticsWindowTest::cancelKeepsWhatWasCountedUntilTheWindowIsShownAgain() {
-    // More messages than one step of counting reaches.
+    // A step of no time counts the messages read between two looks at the clock, however fast
+    // the machine: the cancel comes after the first step.
     constexpr int kMessages = 60000;
     std::vector<TestMessage> messages;
     messages.reserve(kMessages);
@@ -462,7 +463,8 @@ void StatisticsWindowTest::cancelKeepsWhatWasCountedUntilTheWindowIsShownAgain()
     AppFixture fixture;
     auto windows = fixture.start({fixture.writeLog("long.log", logText(messages))});
     StatisticsWindow window(windows->formLog.get());
-    const StatisticsCounting& counting = window.stats->counting();
+    StatisticsCounting& counting = window.stats->counting();
+    counting.setStepLength(std::chrono::milliseconds(0));
     auto* cancel = child<QPushButton>(window.stats, "StatisticsCancel");
     bool cancelled = false;
     QObject::connect(&counting, &StatisticsCounting::progressed, window.stats, [&] {
@@ -476,7 +478,7 @@ void StatisticsWindowTest::cancelKeepsWhatWasCountedUntilTheWindowIsShownAgain()
     QApplication::processEvents();
     QVERIFY(!counting.running() && !counting.complete());
     const std::size_t counted = counting.countedRows();
-    QVERIFY(counted > 0 && counted < std::size_t{kMessages});
+    QCOMPARE(counted, std::size_t{StatisticsCounting::kRowsBetweenLooks});
     QCOMPARE(counting.counter().messages(), std::uint64_t{counted});
     const QString said = child<QLabel>(window.stats, "StatisticsProgressText")->text();
     QVERIFY2(said.startsWith("Cancelled") && said.contains(QString::number(counted)),
