@@ -49,6 +49,8 @@ struct Call {
     std::uint64_t callReference = 0;
     // Where its times stand on the log's time line, in milliseconds (kNoPlace: unknown).
     std::int64_t places[kCallTimes] = {kNoPlace, kNoPlace, kNoPlace, kNoPlace};
+    // Where its first alert, answer or clear stands (kNoPlace: none came, or without a time).
+    std::int64_t responsePlace = kNoPlace;
     // How each time's text is written again from its place: the digits of its fraction of a
     // second (0 to 3); kNoText without a text, kOddText for a text kept as it stands.
     static constexpr std::uint8_t kNoText = 0xFF;
@@ -78,6 +80,9 @@ CallState callState(const Call& call);
 std::optional<std::int64_t> answerMilliseconds(const Call& call);
 std::optional<std::int64_t> talkMilliseconds(const Call& call);
 std::optional<std::int64_t> durationMilliseconds(const Call& call);
+// How long a started call waited for its first alert, answer or clear: up to it, or, when none
+// came, up to logEnd (the place of the log's last time); none without those times.
+std::optional<std::int64_t> waitMilliseconds(const Call& call, std::int64_t logEnd);
 
 // The calls of a log, numbered in the order they were opened (so by their first messages): built
 // from the messages given in log order, counted on as the log grows, never holding the log.
@@ -99,6 +104,10 @@ public:
 
     const std::vector<Call>& calls() const { return calls_; }
     std::size_t size() const { return calls_.size(); }
+    // Whether the call's key is still open in it: later messages may change it.
+    bool isOpen(std::size_t call) const;
+    // Where the last message with a time stands on the log's time line (Call::kNoPlace: none).
+    std::int64_t lastPlace() const { return lastPlace_; }
 
     // The texts of a call; empty where unknown.
     std::string timeText(std::size_t call, CallTime time) const;
@@ -171,6 +180,7 @@ private:
     std::vector<Call> calls_;
     std::unordered_map<std::uint64_t, std::uint32_t> open_;  // call reference -> open call
     LogTimeLine timeLine_;
+    std::int64_t lastPlace_ = Call::kNoPlace;
     TextList values_;
     // The causes met, each a number and a text, numbered from 1 (0 is none).
     std::vector<std::pair<std::string, std::string>> causes_{1};
@@ -186,6 +196,7 @@ private:
     std::vector<std::function<void()>> undo_;
     std::size_t callsBefore_ = 0;
     LogTimeLine timeLineBefore_;
+    std::int64_t lastPlaceBefore_ = Call::kNoPlace;
 };
 
 }  // namespace veltrace
