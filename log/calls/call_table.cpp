@@ -68,11 +68,16 @@ std::optional<std::int64_t> durationMilliseconds(const Call& call) {
 
 std::optional<std::int64_t> waitMilliseconds(const Call& call, std::int64_t logEnd) {
     const std::int64_t start = call.place(CallTime::Start);
-    const std::int64_t until = call.responsePlace != Call::kNoPlace ? call.responsePlace : logEnd;
-    if (!call.started || start == Call::kNoPlace || until == Call::kNoPlace) {
+    if (!call.started || start == Call::kNoPlace) {
         return std::nullopt;
     }
-    return until - start;
+    if (call.responseAfter != Call::kNoResponse) {
+        return call.responseAfter;
+    }
+    if (logEnd == Call::kNoPlace) {
+        return std::nullopt;
+    }
+    return logEnd - start;
 }
 
 std::uint32_t CallTable::TextList::number(std::string_view text) {
@@ -229,9 +234,11 @@ void CallTable::apply(std::size_t m, const MessageCallFacts& facts) {
         numbers_.append(facts.calling, 0, changing.callingLength);
         numbers_.append(facts.called, 0, changing.calledLength);
     }
+    const std::int64_t start = calls_[number].place(CallTime::Start);
     if ((facts.events & (kCallAlert | kCallAnswer | kCallClear)) != 0 && place &&
-        calls_[number].responsePlace == Call::kNoPlace) {
-        change(number).responsePlace = *place;
+        start != Call::kNoPlace && calls_[number].responseAfter == Call::kNoResponse) {
+        change(number).responseAfter = static_cast<std::uint32_t>(
+            std::clamp<std::int64_t>(*place - start, 0, Call::kNoResponse - 1));
     }
     if ((facts.events & kCallAlert) != 0) {
         change(number).alerted = true;

@@ -46,11 +46,13 @@ struct Call {
     std::uint32_t first = 0;  // its first and last message, counted from 0
     std::uint32_t last = 0;
     std::uint32_t messages = 0;  // how many messages it has
+    // Milliseconds from its start to its first alert, answer or clear (kNoResponse: none came,
+    // or without the times).
+    static constexpr std::uint32_t kNoResponse = UINT32_MAX;
+    std::uint32_t responseAfter = kNoResponse;
     std::uint64_t callReference = 0;
     // Where its times stand on the log's time line, in milliseconds (kNoPlace: unknown).
     std::int64_t places[kCallTimes] = {kNoPlace, kNoPlace, kNoPlace, kNoPlace};
-    // Where its first alert, answer or clear stands (kNoPlace: none came, or without a time).
-    std::int64_t responsePlace = kNoPlace;
     // How each time's text is written again from its place: the digits of its fraction of a
     // second (0 to 3); kNoText without a text, kOddText for a text kept as it stands.
     static constexpr std::uint8_t kNoText = 0xFF;

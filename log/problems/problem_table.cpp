@@ -53,7 +53,7 @@ std::size_t ProblemTable::firstChangingCall(const CallTable& calls, std::size_t 
         if (call.first >= end) {
             break;
         }
-        if (calls.isOpen(k) || (call.started && call.responsePlace == Call::kNoPlace)) {
+        if (calls.isOpen(k) || (call.started && call.responseAfter == Call::kNoResponse)) {
             return call.first;
         }
     }

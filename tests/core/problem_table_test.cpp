@@ -102,6 +102,8 @@ std::vector<Message> problemLog() {
         callMessage(
             "00:03:00.000", "TE", "SETUP", "01 03", {std::string(kCalling)},
             {"Calls cancelled", "Calls unanswered after 4 s", "SETUP without called party number"}),
+        // Grown up to here, the log has waited 5 s for an answer to it.
+        {" 00:03:05.000  NT  64  0  4  LAPD  RR  ok", {lapd()}, {}},
         callMessage("00:03:06.000", "TE", "DISCONNECT", "01 03",
                     {cause(16, "normal call clearing")}, cancelled),
         callMessage("00:03:06.100", "NT", "RELEASE", "01 83", {}, cancelled),
