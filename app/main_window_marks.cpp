@@ -113,9 +113,9 @@ void TFormLog::createMarks() {
 QueryTerms TFormLog::queryTerms() const {
     return {{veltrace::kMarkedTerm},
             {[this](veltrace::MessageNumber message) { return marks_->isMarked(message.value); }},
-            [this](std::uint64_t firstCall, std::uint64_t lastCall, veltrace::MessageNumber message,
+            [this](const veltrace::QueryNode& term, veltrace::MessageNumber message,
                    std::string_view bytes) {
-                return FormCalls->counting().holds(firstCall, lastCall, message, bytes);
+                return FormCalls->counting().holds(term, message, bytes);
             }};
 }
 

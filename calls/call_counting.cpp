@@ -48,12 +48,12 @@ void CallCounting::tableChanged() {
     membership_.reset();
 }
 
-bool CallCounting::holds(std::uint64_t firstCall, std::uint64_t lastCall,
-                         veltrace::MessageNumber message, std::string_view bytes) {
+bool CallCounting::holds(const veltrace::QueryNode& term, veltrace::MessageNumber message,
+                         std::string_view bytes) {
     if (!membership_) {
         membership_.emplace(*table_);
     }
-    return membership_->holds(firstCall, lastCall, message, bytes);
+    return membership_->holds(term, message, bytes);
 }
 
 std::optional<std::size_t> CallCounting::callOf(const veltrace::LogIndex& log,

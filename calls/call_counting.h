@@ -46,8 +46,9 @@ public:
     const veltrace::CallTable& table() const { return *table_; }
     // The calls (by number) added or changed since this was last asked.
     std::vector<std::uint32_t> takeChangedCalls() { return table_->takeChangedCalls(); }
-    // For call:N..M in a query: whether the message belongs to one of the calls as counted.
-    bool holds(std::uint64_t firstCall, std::uint64_t lastCall, veltrace::MessageNumber message,
+    // For a call term of a query (call:N..M, call.state:..., call.cause:...): whether the message
+    // belongs to a call that it asks for, as counted.
+    bool holds(const veltrace::QueryNode& term, veltrace::MessageNumber message,
                std::string_view bytes);
     // The number (from 0) of the call a message of the open log belongs to, as counted.
     std::optional<std::size_t> callOf(const veltrace::LogIndex& log,

@@ -222,11 +222,7 @@ void printQueryMatches(const std::string& logPath, const std::string& query, boo
         }
         std::optional<CallMembership> membership;
         if (calls) {
-            evaluator.setCallMembership([&membership = membership.emplace(*calls)](
-                                            std::uint64_t first, std::uint64_t last,
-                                            MessageNumber message, std::string_view bytes) {
-                return membership.holds(first, last, message, bytes);
-            });
+            evaluator.setCallMembership(membership.emplace(*calls).answer());
         }
         evaluator.search(log, MessageNumber(0), MessageNumber(log.messageCount()),
                          [&matches](MessageNumber message) { return matches.take(message); });

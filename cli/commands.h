@@ -52,6 +52,14 @@ void printStatistics(const std::string& logPath, const std::optional<std::string
 void printCalls(const std::string& logPath, const std::optional<std::string>& rulesPath, bool csv,
                 std::FILE* out);
 
+// Per enabled problem rule, in the rules' order, a line: its severity, its name, how many
+// messages it holds for and the first ten of them, comma separated (TAB separated, or with csv
+// as CSV under a heading line), in UTF-8; by the default rules, or by those of the JSON file
+// rulesPath. With messagesOf, instead, every message of the rule so named, one per line. Fails
+// with ArgumentError before the log is read when the rules are invalid or name no such rule.
+void printProblems(const std::string& logPath, const std::optional<std::string>& rulesPath,
+                   bool csv, const std::optional<std::string>& messagesOf, std::FILE* out);
+
 struct FlowCommandOptions {
     bool teiLanes = false;
     bool hideLayer2 = false;

@@ -58,7 +58,11 @@ Commands:
                      in none) or
                      #A..B, the messages numbered A to B (from 1; #A.. and #..B open),
                      or call:N or call:A..B, the messages of the calls so numbered by
-                     the calls command.
+                     the calls command; call.state:STATE those of the calls in that
+                     state (setup, ringing, "in call", completed, rejected, cancelled,
+                     unknown), call.cause:N (or A..B) those of the calls cleared with
+                     that cause, call.unanswered_after:S those of the calls whose
+                     SETUP had no ALERTING, CONNECT or clearing within S seconds.
                      A query is invalid, with the offset of its fault, where a NAME: of
                      letters and digits names no field (12:04 and FC:FF are plain words),
                      an operator has no term, a range ends before it starts (#20..10), a
@@ -101,6 +105,23 @@ Commands:
                      completed, rejected, cancelled (cleared unanswered by the side that
                      started it) or unknown. --rules FILE takes the rules from a JSON
                      file such as the viewer's call-rules.json instead of the defaults
+  problems [--csv] [--rules FILE] [--messages RULE] LOG
+                     what went wrong in the log: for each enabled problem rule, in the
+                     rules' order, a line in UTF-8 of its severity (error, warning or
+                     note), TAB, its name, TAB, how many messages it holds for, TAB, the
+                     numbers of the first ten of them, comma separated (with --csv: CSV,
+                     RFC 4180, UTF-8, CR LF line ends, under the heading line
+                     severity,rule,count,first). A rule holds for the messages for which
+                     its condition, a QUERY as find --query takes it (such as
+                     call.state:rejected), holds. The default rules: FCS not correct, the tester's marks N(S) err, N(R) err and
+                     link reset, FRMR, REJ, DM and RNR frames, Q.931 STATUS, a clearing
+                     cause other than 16 and 31, a SETUP without a called party number,
+                     calls rejected, cancelled or unanswered after 4 s. --rules FILE
+                     takes the rules from a JSON file such as the viewer's
+                     problem-rules.json instead: {"rules": [{"name": ..., "severity":
+                     ..., "enabled": true, "condition": ...}, ...]}. --messages RULE
+                     prints instead every message number of the rule so named, one per
+                     line (ASCII)
   flow [--tei-lanes] [--hide-layer2] [--text] LOG FIRST COUNT
                      the message flow of messages FIRST to FIRST+COUNT-1 (fewer at the
                      end of the log) as an SVG document in UTF-8, the picture the
@@ -129,7 +150,8 @@ needs more, find stops with "the expression is too costly on line N".
 Exit status: 0 on success (also when find matches nothing), 1 when a file cannot be
 read, LOG changed while it was read (it may grow meanwhile), a message is out of range, an
 expression or a query is invalid, an expression is too costly, PATTERN is empty or holds a
-character beyond Latin-1, 2 for wrong arguments.
+character beyond Latin-1, 2 for wrong arguments, problem rules that are invalid or cannot
+be read, or a RULE that names no enabled rule.
 )";
 
 struct Option {
@@ -245,6 +267,21 @@ int main(int argc, char** argv) {
                 return usageError();
             }
             cli::printCalls((*operands)[0], rules, csv, stdout);
+        } else if (!args.empty() && args[0] == "problems") {
+            bool csv = false;
+            std::optional<std::string> rules;
+            std::optional<std::string> messages;
+            const auto operands = parseCommand(
+                args,
+                {{"--csv", &csv}, {"--rules", nullptr, &rules}, {"--messages", nullptr, &messages}},
+                1);
+            if (!operands || (csv && messages)) {
+                return usageError();
+            }
+            if (messages) {
+                messages = cli::patternBytes(*messages, false);
+            }
+            cli::printProblems((*operands)[0], rules, csv, messages, stdout);
         } else if (!args.empty() && args[0] == "flow") {
             cli::FlowCommandOptions options;
             const auto operands = parseCommand(args,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "log/search/query_fields.h"
+
 namespace veltrace {
 
 namespace {
@@ -32,24 +34,11 @@ std::optional<std::int64_t> between(const Call& call, CallTime from, CallTime to
 
 }  // namespace
 
+// call.state names the states; the names follow the states' order.
+static_assert(kCallStateNames.size() == static_cast<std::size_t>(CallState::Cancelled) + 1);
+
 std::string_view callStateName(CallState state) {
-    switch (state) {
-        case CallState::Unknown:
-            return "unknown";
-        case CallState::Setup:
-            return "setup";
-        case CallState::Ringing:
-            return "ringing";
-        case CallState::InCall:
-            return "in call";
-        case CallState::Completed:
-            return "completed";
-        case CallState::Rejected:
-            return "rejected";
-        case CallState::Cancelled:
-            return "cancelled";
-    }
-    return "unknown";
+    return kCallStateNames[static_cast<std::size_t>(state)];
 }
 
 CallState callState(const Call& call) {
@@ -75,6 +64,20 @@ std::optional<std::int64_t> talkMilliseconds(const Call& call) {
 
 std::optional<std::int64_t> durationMilliseconds(const Call& call) {
     return between(call, CallTime::Start, CallTime::End);
+}
+
+std::optional<std::int64_t> waitMilliseconds(const Call& call, std::int64_t logEnd) {
+    const std::int64_t start = call.place(CallTime::Start);
+    if (!call.started || start == Call::kNoPlace) {
+        return std::nullopt;
+    }
+    if (call.responseAfter != Call::kNoResponse) {
+        return call.responseAfter;
+    }
+    if (logEnd == Call::kNoPlace) {
+        return std::nullopt;
+    }
+    return logEnd - start;
 }
 
 std::uint32_t CallTable::TextList::number(std::string_view text) {
@@ -107,6 +110,11 @@ std::string CallTable::timeText(std::size_t number, CallTime time) const {
                          digits);
 }
 
+bool CallTable::isOpen(std::size_t call) const {
+    const auto open = open_.find(calls_[call].callReference);
+    return open != open_.end() && open->second == call;
+}
+
 std::string_view CallTable::calling(const Call& call) const {
     return std::string_view(numbers_).substr(call.numbersAt, call.callingLength);
 }
@@ -126,6 +134,7 @@ void CallTable::countOn(const LogIndex& log, MessageNumber changed) {
     journaling_ = true;
     callsBefore_ = calls_.size();
     timeLineBefore_ = timeLine_;
+    lastPlaceBefore_ = lastPlace_;
     for (std::size_t m = settled_; m < count; ++m) {
         readBack(log, m);
     }
@@ -173,6 +182,7 @@ void CallTable::apply(std::size_t m, const MessageCallFacts& facts) {
     if (facts.timeOfDay) {
         timeLine_.take(*facts.timeOfDay);
         place = timeLine_.place();
+        lastPlace_ = *place;
     }
     if (!facts.key) {
         return;
@@ -224,6 +234,12 @@ void CallTable::apply(std::size_t m, const MessageCallFacts& facts) {
         }
         numbers_.append(facts.calling, 0, changing.callingLength);
         numbers_.append(facts.called, 0, changing.calledLength);
+    }
+    const std::int64_t start = calls_[number].place(CallTime::Start);
+    if ((facts.events & (kCallAlert | kCallAnswer | kCallClear)) != 0 && place &&
+        start != Call::kNoPlace && calls_[number].responseAfter == Call::kNoResponse) {
+        change(number).responseAfter = static_cast<std::uint32_t>(
+            std::clamp<std::int64_t>(*place - start, 0, Call::kNoResponse - 1));
     }
     if ((facts.events & kCallAlert) != 0) {
         change(number).alerted = true;
@@ -335,12 +351,14 @@ void CallTable::rollBack() {
     }
     undo_.clear();
     timeLine_ = timeLineBefore_;
+    lastPlace_ = lastPlaceBefore_;
 }
 
 void CallTable::clear() {
     calls_.clear();
     open_.clear();
     timeLine_ = {};
+    lastPlace_ = Call::kNoPlace;
     numbers_.clear();
     oddTimes_.clear();
     settled_ = 0;

@@ -46,6 +46,10 @@ struct Call {
     std::uint32_t first = 0;  // its first and last message, counted from 0
     std::uint32_t last = 0;
     std::uint32_t messages = 0;  // how many messages it has
+    // Milliseconds from its start to its first alert, answer or clear (kNoResponse: none came,
+    // or without the times).
+    static constexpr std::uint32_t kNoResponse = UINT32_MAX;
+    std::uint32_t responseAfter = kNoResponse;
     std::uint64_t callReference = 0;
     // Where its times stand on the log's time line, in milliseconds (kNoPlace: unknown).
     std::int64_t places[kCallTimes] = {kNoPlace, kNoPlace, kNoPlace, kNoPlace};
@@ -78,6 +82,9 @@ CallState callState(const Call& call);
 std::optional<std::int64_t> answerMilliseconds(const Call& call);
 std::optional<std::int64_t> talkMilliseconds(const Call& call);
 std::optional<std::int64_t> durationMilliseconds(const Call& call);
+// How long a started call waited for its first alert, answer or clear: up to it, or, when none
+// came, up to logEnd (the place of the log's last time); none without those times.
+std::optional<std::int64_t> waitMilliseconds(const Call& call, std::int64_t logEnd);
 
 // The calls of a log, numbered in the order they were opened (so by their first messages): built
 // from the messages given in log order, counted on as the log grows, never holding the log.
@@ -99,6 +106,10 @@ public:
 
     const std::vector<Call>& calls() const { return calls_; }
     std::size_t size() const { return calls_.size(); }
+    // Whether the call's key is still open in it: later messages may change it.
+    bool isOpen(std::size_t call) const;
+    // Where the last message with a time stands on the log's time line (Call::kNoPlace: none).
+    std::int64_t lastPlace() const { return lastPlace_; }
 
     // The texts of a call; empty where unknown.
     std::string timeText(std::size_t call, CallTime time) const;
@@ -171,6 +182,7 @@ private:
     std::vector<Call> calls_;
     std::unordered_map<std::uint64_t, std::uint32_t> open_;  // call reference -> open call
     TimeLine timeLine_;
+    std::int64_t lastPlace_ = Call::kNoPlace;
     TextList values_;
     // The causes met, each a number and a text, numbered from 1 (0 is none).
     std::vector<std::pair<std::string, std::string>> causes_{1};
@@ -186,6 +198,7 @@ private:
     std::vector<std::function<void()>> undo_;
     std::size_t callsBefore_ = 0;
     TimeLine timeLineBefore_;
+    std::int64_t lastPlaceBefore_ = Call::kNoPlace;
 };
 
 }  // namespace veltrace

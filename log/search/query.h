@@ -39,7 +39,7 @@ struct QueryNode {
         NumberRange,   // one of fields, trimmed, is a decimal number within [first, last]
         MessageRange,  // the message's number (from 1) lies within [first, last]
         Predicate,     // the caller's predicate number `predicate` holds for the message
-        Call,          // the message belongs to one of the calls numbered [first, last] (from 1)
+        Call,          // the message belongs to a call whose value `values` names holds
     };
 
     Kind kind = Kind::And;
@@ -50,6 +50,10 @@ struct QueryNode {
     bool regularExpression = false;
     bool prefix = false;       // Field: value is a prefix
     std::uint16_t fields = 0;  // Field, NumberRange: a bit for each RowField compared
+    // Call: which value of the call [first, last] bounds: its number (from 1), its state (by
+    // its place in kCallStateNames), its cause's number, or for CallWaiting the milliseconds
+    // it may wait (in first).
+    FieldValues values = FieldValues::Text;
     std::uint64_t first = 0;
     std::uint64_t last = 0;
     std::size_t predicate = 0;

@@ -388,7 +388,7 @@ bool QueryEvaluator::callHolds(const QueryNode& node, std::size_t message) {
     const std::size_t end =
         std::min(static_cast<std::size_t>(block.log->messageEnd(number).value - block.offset),
                  block.text.size());
-    return callMembership_(node.first, node.last, number, block.text.substr(start, end - start));
+    return callMembership_(node, number, block.text.substr(start, end - start));
 }
 
 void QueryEvaluator::searchRun(std::size_t node, std::size_t a, std::size_t b) {

@@ -37,9 +37,9 @@ public:
     using Predicate = std::function<bool(MessageNumber message)>;
 
     // Whether a message, given by its bytes from its marker line to the next marker (or the
-    // text's end), belongs to one of the calls numbered [firstCall, lastCall] (from 1).
-    using CallMembership = std::function<bool(std::uint64_t firstCall, std::uint64_t lastCall,
-                                              MessageNumber message, std::string_view bytes)>;
+    // text's end), belongs to a call that the call term asks for.
+    using CallMembership =
+        std::function<bool(const QueryNode& term, MessageNumber message, std::string_view bytes)>;
 
     QueryEvaluator(const Query& query, bool matchCase, std::vector<Predicate> predicates = {});
     ~QueryEvaluator();

@@ -28,6 +28,9 @@ constexpr std::array kQueryFields{
     QueryField{"msg", kMessages, FieldValues::Text},
     QueryField{"time", fieldBit(RowField::Time), FieldValues::Time},
     QueryField{"call", 0, FieldValues::Call},
+    QueryField{"call.state", 0, FieldValues::CallState},
+    QueryField{"call.cause", 0, FieldValues::CallCause},
+    QueryField{"call.unanswered_after", 0, FieldValues::CallWaiting},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,8 +19,16 @@ enum class FieldValues : std::uint8_t {
     Text,    // the field's text, without case, or a prefix of it
     Number,  // as a decimal number: equal, compared with < <= > >=, or within A..B
     Time,    // the Time field's text as a time
-    Call,    // no field of the row: the number of the call the message belongs to
+    // No field of the row, but of the call the message belongs to:
+    Call,         // its number
+    CallState,    // its state, by name
+    CallCause,    // its clearing cause's number
+    CallWaiting,  // whether it waited longer than so many seconds for an alert or answer
 };
+
+// The states a call may be in, as call.state names them, in the order of CallState.
+inline constexpr std::array<std::string_view, 7> kCallStateNames{
+    "unknown", "setup", "ringing", "in call", "completed", "rejected", "cancelled"};
 
 // A name a field term may carry and the fields of the row it compares.
 struct QueryField {

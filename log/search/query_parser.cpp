@@ -38,13 +38,30 @@ std::string folded(std::string_view text) {
     return out;
 }
 
+bool isNameCharacter(char c) {
+    return isLetterOrDigit(c) || c == '.' || c == '_';
+}
+
 // The length of the name of a field term at the front of text (letters and digits, then a
 // colon), or 0 when the word is no field term. A time (12:04) or a run of hex octets (FC:FF)
-// is a plain word: its name would start with a digit or be two hex digits.
+// is a plain word: its name would start with a digit or be two hex digits. A name with dots or
+// underscores (call.state) is one only where its part before the first dot names a field, so
+// that words such as Q.931:x stay plain words.
 std::size_t fieldNameLength(std::string_view text) {
     std::size_t n = 0;
     while (n < text.size() && isLetterOrDigit(text[n])) {
         ++n;
+    }
+    if (n > 0 && n < text.size() && text[n] != ':' && !isDigit(text[0])) {
+        std::size_t whole = n;
+        while (whole < text.size() && isNameCharacter(text[whole])) {
+            ++whole;
+        }
+        const std::string_view name = text.substr(0, whole);
+        if (whole < text.size() && text[whole] == ':' &&
+            queryFieldNamed(name.substr(0, name.find('.')))) {
+            return whole;
+        }
     }
     if (n == 0 || n == text.size() || text[n] != ':' || isDigit(text[0])) {
         return 0;
@@ -377,12 +394,9 @@ private:
         if (field.values == FieldValues::Time) {
             return timeTerm(field, value, offset, valueOffset);
         }
-        if (field.values == FieldValues::Call) {
-            const NumberBounds bounds = rangeBounds(value, valueOffset);
-            QueryNode node = makeNode(QueryNode::Kind::Call, offset);
-            node.first = bounds.first;
-            node.last = bounds.last;
-            return add(std::move(node));
+        if (field.values == FieldValues::Call || field.values == FieldValues::CallState ||
+            field.values == FieldValues::CallCause || field.values == FieldValues::CallWaiting) {
+            return callTerm(field, value, offset, valueOffset);
         }
         const bool comparison = !quoted && (value.starts_with('<') || value.starts_with('>'));
         if (field.values == FieldValues::Number && !quoted &&
@@ -408,6 +422,48 @@ private:
         }
         node.text = folded(value);
         return add(std::move(node));
+    }
+
+    std::size_t callTerm(const QueryField& field, std::string_view value, std::size_t offset,
+                         std::size_t valueOffset) {
+        QueryNode node = makeNode(QueryNode::Kind::Call, offset);
+        node.values = field.values;
+        NumberBounds bounds;
+        switch (field.values) {
+            case FieldValues::CallState: {
+                const auto state = std::find_if(
+                    kCallStateNames.begin(), kCallStateNames.end(),
+                    [value](std::string_view name) { return sameWithoutCase(value, name); });
+                if (state == kCallStateNames.end()) {
+                    throw InvalidQuery("unknown call state '" + std::string(value) + "'",
+                                       valueOffset, "states are " + callStateNames());
+                }
+                bounds.first = bounds.last =
+                    static_cast<std::uint64_t>(state - kCallStateNames.begin());
+                break;
+            }
+            case FieldValues::CallWaiting: {
+                constexpr std::uint64_t kMillisecondsPerSecond = 1000;
+                const std::uint64_t seconds =
+                    std::min(numberAt(value, valueOffset), UINT64_MAX / kMillisecondsPerSecond);
+                bounds.first = bounds.last = seconds * kMillisecondsPerSecond;
+                break;
+            }
+            default:
+                bounds = rangeBounds(value, valueOffset);
+                break;
+        }
+        node.first = bounds.first;
+        node.last = bounds.last;
+        return add(std::move(node));
+    }
+
+    static std::string callStateNames() {
+        std::string names;
+        for (const std::string_view name : kCallStateNames) {
+            names += (names.empty() ? "" : ", ") + std::string(name);
+        }
+        return names;
     }
 
     // A time or a range of times, placed on the log's time line when the query is evaluated.

@@ -417,10 +417,7 @@ TEST(CallTable, AgreesWithAPlainReferenceOnRandomLogs) {
             const std::size_t n = 1 + random() % reference.rows.size();
             QueryEvaluator evaluator(parseQuery("call:" + std::to_string(n)), true);
             CallMembership membership(table);
-            evaluator.setCallMembership([&](std::uint64_t first, std::uint64_t last,
-                                            MessageNumber message, std::string_view bytes) {
-                return membership.holds(first, last, message, bytes);
-            });
+            evaluator.setCallMembership(membership.answer());
             std::vector<std::size_t> found;
             evaluator.search(growing, MessageNumber(0), MessageNumber(growing.messageCount()),
                              [&](MessageNumber message) {

@@ -92,7 +92,7 @@ TEST(CliQuery, AnInvalidQueryIsReportedBeforeTheLogIsRead) {
     const std::pair<std::string, std::string> faults[] = {
         {"form:TE",
          "unknown field 'form' at offset 0; fields are from, tei, p2, m2, p3, m3, p4, "
-         "m4, p5, m5, proto, msg, time, call"},
+         "m4, p5, m5, proto, msg, time, call, call.state, call.cause, call.unanswered_after"},
         {"#20..10", "range ends before it starts at offset 1"},
         {"msg:SETUP -", "term expected after '-' at offset 11"},
     };

@@ -63,8 +63,12 @@ std::string describe(const Query& query, std::size_t i) {
             return "#" + bound(node.first) + ".." + bound(node.last);
         case QueryNode::Kind::Predicate:
             return "?" + std::to_string(node.predicate);
-        case QueryNode::Kind::Call:
-            return "call" + std::to_string(node.first) + ".." + std::to_string(node.last);
+        case QueryNode::Kind::Call: {
+            const char* names[] = {"call", "call.state", "call.cause", "call.wait"};
+            const auto which =
+                static_cast<std::size_t>(node.values) - static_cast<std::size_t>(FieldValues::Call);
+            return names[which] + std::to_string(node.first) + ".." + std::to_string(node.last);
+        }
     }
     return "";
 }
@@ -134,6 +138,11 @@ TEST(QueryParser, TermsTakeTheirKindFromTheirFirstCharacters) {
          "(or time[43380000+60000..43380000+60000]* time[43500000+60000..43500000+60000]*)"},
         {"call:3 -call:5..12 call:2..",
          "(and call3..3 (not call5..12) call2..18446744073709551615)"},
+        {"call.state:rejected Call.State:\"IN CALL\",setup",
+         "(and call.state5..5 (or call.state3..3 call.state1..1))"},
+        {"call.cause:17 call.cause:1..15", "(and call.cause17..17 call.cause1..15)"},
+        {"call.unanswered_after:4", "call.wait4000..4000"},
+        {"Q.931:x a.b:c x_y:1", R"((and "Q.931:x" "a.b:c" "x_y:1"))"},
         {"m3:\"RELEASE COMPLETE\"", "m3=release complete"},
         {"msg:REL*", "m2|m3|m4|m5=rel*"},
         {"proto:Q.931", "p2|p3|p4|p5=q.931"},
@@ -152,7 +161,8 @@ TEST(QueryParser, TermsTakeTheirKindFromTheirFirstCharacters) {
 
 TEST(QueryParser, FaultsAreNamedWithTheirOffset) {
     const std::string kFields =
-        "fields are from, tei, p2, m2, p3, m3, p4, m4, p5, m5, proto, msg, time, call";
+        "fields are from, tei, p2, m2, p3, m3, p4, m4, p5, m5, proto, msg, time, call, "
+        "call.state, call.cause, call.unanswered_after";
     const std::pair<std::string_view, std::string> cases[] = {
         {"", "empty query at offset 0"},
         {"   ", "empty query at offset 0"},
@@ -191,6 +201,12 @@ TEST(QueryParser, FaultsAreNamedWithTheirOffset) {
         {"time:abc", "'abc' is no time at offset 5"},
         {"time:12:00..1:5", "'1:5' is no time at offset 12"},
         {"time:2/00:01..1/23:00", "the range ends before it starts at offset 14"},
+        {"call.stat:rejected", "unknown field 'call.stat' at offset 0; " + kFields},
+        {"call.state:busy",
+         "unknown call state 'busy' at offset 11; states are unknown, setup, ringing, in call, "
+         "completed, rejected, cancelled"},
+        {"call.cause:x", "number expected at offset 11"},
+        {"call.unanswered_after:4..", "number expected at offset 22"},
         {"\"abc", "'\"' expected at offset 4"},
         {"from:\"ab", "'\"' expected at offset 8"},
         {"\"a\\\"", "'\"' expected at offset 4"},
