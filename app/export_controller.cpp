@@ -95,7 +95,7 @@ void ExportController::exportRows() {
     writeShown(
         {.path = path,
          .progressLabel = QString("Exporting the rows to %1 ...").arg(QFileInfo(path).fileName()),
-         .write = csv ? Writer(veltrace::writeRowsCsv) : Writer(veltrace::writeFixedRows),
+         .write = csv ? rowWriter(veltrace::writeRowsCsv) : rowWriter(veltrace::writeFixedRows),
          .items = "rows",
          .done = "exported"},
         false);
@@ -214,10 +214,19 @@ void ExportController::copyShownRows() {
     }
     writeShown({.path = {},
                 .progressLabel = "Copying the rows ...",
-                .write = veltrace::writeFixedRows,
+                .write = rowWriter(veltrace::writeFixedRows),
                 .items = "rows",
                 .done = "copied"},
                false);
+}
+
+ExportController::Writer ExportController::rowWriter(RowWriter* write) const {
+    return [this, write](const veltrace::LogIndex& log, std::span<const std::uint32_t> messages,
+                         const veltrace::ByteSink& sink, const veltrace::SearchProgress& progress) {
+        // Asked at each write: the column counts from the row before, from the first row on.
+        write(log, messages, sink, progress,
+              extraColumn_ ? extraColumn_() : veltrace::ExtraRowColumn{});
+    };
 }
 
 std::vector<std::uint32_t> ExportController::shownMessages() const {

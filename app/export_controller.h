@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "log/export/log_export.h"
+#include "log/export/row_export.h"
 #include "log/search/message_search.h"
 
 class LogWork;
@@ -39,6 +40,11 @@ public:
     // The shown rows as the list shows them, one a line.
     void copyShownRows();
 
+    // The column that the list shows after the rows' own, which exported and copied rows carry.
+    void setExtraColumn(std::function<veltrace::ExtraRowColumn()> column) {
+        extraColumn_ = std::move(column);
+    }
+
 private:
     using Writer = std::function<void(const veltrace::LogIndex&, std::span<const std::uint32_t>,
                                       const veltrace::ByteSink&, const veltrace::SearchProgress&)>;
@@ -51,6 +57,12 @@ private:
         QString items;  // what is counted: "messages" or "rows"
         QString done;   // what was done with them: "saved", "exported", "copied"
     };
+
+    using RowWriter = void(const veltrace::LogIndex&, std::span<const std::uint32_t>,
+                           const veltrace::ByteSink&, const veltrace::SearchProgress&,
+                           const veltrace::ExtraRowColumn&);
+    // A write of rows that carries the extra column.
+    Writer rowWriter(RowWriter* write) const;
 
     // The file the dialog's user chose; empty when none was.
     QString chooseFile(QFileDialog* dialog);
@@ -74,4 +86,5 @@ private:
     QFileDialog* exportDialog_;
     // The folder saved into last, where the next save starts.
     QString lastFolder_;
+    std::function<veltrace::ExtraRowColumn()> extraColumn_;
 };

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "app/history_keys.h"
 #include "app/query_help.h"
 #include "common/error.h"
 #include "gui/latin1.h"
@@ -40,7 +41,8 @@ FilterBar::FilterBar(QWidget* parent)
       historyMenu_(new QMenu(this)) {
     setObjectName("FilterBar");
     text_->setObjectName("FilterText");
-    text_->setPlaceholderText("Show only the messages that match; Enter applies");
+    text_->setPlaceholderText(
+        "Show only the messages that match; Enter applies, F6 goes back to the list");
     matchCase_->setObjectName("FilterMatchCase");
     plainText_->setObjectName("FilterPlainText");
     regularExpression_->setObjectName("FilterRegularExpression");
@@ -60,6 +62,7 @@ FilterBar::FilterBar(QWidget* parent)
     pastPatterns->setMenu(historyMenu_);
     historyMenu_->setObjectName("FilterHistoryMenu");
     connect(historyMenu_, &QMenu::aboutToShow, this, &FilterBar::listHistory);
+    new HistoryKeys(text_, pastPatterns, [this] { return !unapplied_; });
 
     auto* help = new QToolButton(this);
     help->setObjectName("FilterQueryHelp");
@@ -236,8 +239,10 @@ void FilterBar::applyShown(const QString& text, QRadioButton* mode) {
 }
 
 void FilterBar::keyPressEvent(QKeyEvent* event) {
+    // A typed query is never lost by a reflex: Escape first leaves the bar, and only an Escape
+    // in the list then clears the filter.
     if (event->key() == Qt::Key_Escape) {
-        emit cleared();
+        emit left();
         return;
     }
     // Enter on an option applies the bar, as it does in the text field, which passes its Enter

@@ -15,8 +15,8 @@ class QMenu;
 class QRadioButton;
 
 // The bar above the column heading that filters the message list: a text taken plainly, as a
-// regular expression or as a query, with the find options, applied on Enter; Escape or its
-// close button clears the filter. The mode chosen last is kept across runs.
+// regular expression or as a query, with the find options, applied on Enter; its close button
+// clears the filter, Escape leaves the bar. The mode chosen last is kept across runs.
 class FilterBar : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +47,8 @@ signals:
     // Enter in the bar, or a changed option while there is a text: the bar asks to be applied.
     void applied();
     void cleared();
+    // Escape in the bar: the keyboard goes back to the list, the filter stays.
+    void left();
     // The query shown turned invalid, or another fault, or valid again (an empty error): the
     // text names the fault and where it is.
     void queryChecked(const QString& error);

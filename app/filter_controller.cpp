@@ -1,5 +1,6 @@
 #include "app/filter_controller.h"
 
+#include <QKeyEvent>
 #include <QStatusBar>
 #include <QWidget>
 
@@ -28,7 +29,19 @@ FilterController::FilterController(QWidget* window, FilterBar* bar, QStatusBar* 
             [this] { veltrace::runGuarded(window_, [this] { apply(); }); });
     connect(bar_, &FilterBar::cleared, this,
             [this] { veltrace::runGuarded(window_, [this] { clear(); }); });
+    connect(bar_, &FilterBar::left, list_, [this] { list_->setFocus(); });
     connect(bar_, &FilterBar::queryChecked, this, &FilterController::showQueryError);
+    list_->installEventFilter(this);
+}
+
+bool FilterController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != list_ || event->type() != QEvent::KeyPress ||
+        static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape ||
+        (!listFilter_ && bar_->isHidden())) {
+        return false;
+    }
+    veltrace::runGuarded(window_, [this] { clear(); });
+    return true;
 }
 
 void FilterController::setQueryTerms(std::function<QueryTerms()> terms) {

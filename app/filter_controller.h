@@ -53,6 +53,10 @@ public:
     // Another log was opened: no filter is set.
     void logReplaced() { listFilter_.reset(); }
 
+protected:
+    // Escape in the list clears the filter that the bar's Escape left standing.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Tells the fault of the bar's query in the status bar, or, for none, takes back the one
     // told before.

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/history_keys.h"
 #include "gui/latin1.h"
 
 namespace {
@@ -81,6 +82,10 @@ TFindDialog::TFindDialog(QWidget* parent)
     pastPatterns->setMenu(historyMenu_);
     historyMenu_->setObjectName("FindHistoryMenu");
     connect(historyMenu_, &QMenu::aboutToShow, this, &TFindDialog::listHistory);
+    new HistoryKeys(findText_, pastPatterns, [this] {
+        return !history_.entries().isEmpty() &&
+               history_.entries().first().text == findText_->text();
+    });
     auto* field = new QHBoxLayout;
     field->addWidget(findText_, 1);
     field->addWidget(pastPatterns);

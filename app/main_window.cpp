@@ -71,8 +71,9 @@ TFormLog::TFormLog(QWidget* parent)
     resultLink_ = std::make_unique<ResultWindowLink>(this, work, *this);
     FindDialog1 = new TFindDialog(this);
     createFindTools();
-    new PaneEditActions(this, {RichEdit1, RichEdit2, RichEdit3}, commands_.action("EditCut1"),
-                        commands_.action("EditCopy1"), commands_.action("EditPaste1"));
+    new PaneEditActions(this, {RichEdit1, RichEdit2, RichEdit3}, ListBox1,
+                        commands_.action("EditCut1"), commands_.action("EditCopy1"),
+                        commands_.action("EditPaste1"));
     connectHandlers();
     createFollowing();
     FormFlow = new TFormFlow(this);

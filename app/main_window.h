@@ -15,9 +15,11 @@
 
 #include "app/command_registry.h"
 #include "app/disk_file_state.h"
+#include "app/growth_tally.h"
 #include "app/log_work.h"
 #include "app/message_selection.h"
 #include "app/query_terms.h"
+#include "log/export/row_export.h"
 
 class ColourRulesController;
 class ColumnHeading;
@@ -170,6 +172,10 @@ private:
     void updateOverviewMarks();
     void updateTimeDelta();
     void showTimeDelta(bool shown);
+    // The heading over the list's columns, the delta column's included when it is shown.
+    void updateColumnHeading();
+    // The delta column as Export rows writes it; none while the list does not show it.
+    veltrace::ExtraRowColumn timeDeltaExportColumn() const;
     // The words of the window's queries besides the row's fields and text ("marked").
     QueryTerms queryTerms() const;
     // Following the open log while it changes on disk.
@@ -189,7 +195,8 @@ private:
     const veltrace::LogIndex& log() const override { return *log_; }
     std::chrono::milliseconds progressDelay() const override { return progressDelay_; }
     std::optional<veltrace::ListRow> selectedRow() const;
-    void selectRowByProgram(veltrace::ListRow row);
+    // toMiddle: the row goes into the middle third of the list (see scrollToMiddle).
+    void selectRowByProgram(veltrace::ListRow row, bool toMiddle = false);
     void showMessageContent(veltrace::MessageNumber message);
     void showBottomPane(bool shown);
     // Says in the list area why it is empty: no message in the file, or none that the filter
@@ -248,6 +255,8 @@ private:
     // it changes again.
     std::optional<DiskFileState> declinedReload_;
     bool goneReported_ = false;
+    GrowthTally growth_;
+    QString growthNote_;
 
     bool hasCommandLine_ = false;
     QString commandLineName_;

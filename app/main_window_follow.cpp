@@ -32,6 +32,11 @@ void TFormLog::createFollowing() {
                            "The log changed on disk while it was searched; it was reloaded and "
                            "searched again");
                    }});
+    connect(StatusBar, &QStatusBar::messageChanged, this, [this](const QString& text) {
+        if (text != growthNote_) {
+            growth_.noteReplaced();
+        }
+    });
     logWatcher_ = new LogWatcher(this);
     connect(logWatcher_, &LogWatcher::mayHaveChanged, this,
             [this] { veltrace::runGuarded(this, [this] { workGuard_->changeNoticed(false); }); });
@@ -92,8 +97,9 @@ void TFormLog::logGrew() {
     }
     resultLink_->logExtended(firstChanged);
     if (const std::size_t added = log().messageCount() - before; added > 0) {
-        StatusBar->showMessage(added == 1 ? QString("+1 message")
-                                          : QString("+%1 messages").arg(added));
+        const std::size_t burst = growth_.add(added, GrowthTally::Clock::now());
+        growthNote_ = burst == 1 ? QString("+1 message") : QString("+%1 messages").arg(burst);
+        StatusBar->showMessage(growthNote_);
     }
     if (follow_->following()) {
         follow_->showLastMessage();

@@ -45,11 +45,15 @@ std::optional<veltrace::ListRow> TFormLog::selectedRow() const {
     return veltrace::ListRow(static_cast<std::size_t>(selected.first().row()));
 }
 
-void TFormLog::selectRowByProgram(veltrace::ListRow row) {
+void TFormLog::selectRowByProgram(veltrace::ListRow row, bool toMiddle) {
     const QScopedValueRollback byProgram(selectingByProgram_, true);
     const QModelIndex index = ListBox1->model()->index(static_cast<int>(row.value), 0);
     ListBox1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    ListBox1->scrollTo(index);
+    if (toMiddle) {
+        static_cast<MessageListView*>(ListBox1)->scrollToMiddle(index);
+    } else {
+        ListBox1->scrollTo(index);
+    }
 }
 
 std::optional<veltrace::MessageNumber> TFormLog::selectedMessage() const {
@@ -62,7 +66,9 @@ std::optional<veltrace::MessageNumber> TFormLog::selectedMessage() const {
 
 void TFormLog::chooseMessage(veltrace::MessageNumber message, Chooser chooser) {
     if (const auto row = messageFilter_->rowOf(message.value)) {
-        selectRowByProgram(veltrace::ListRow(*row));
+        // The user's choice (Go to, Find, a mark, the flow chart) is a jump: the row goes where
+        // the eye looks for it.
+        selectRowByProgram(veltrace::ListRow(*row), chooser == Chooser::User);
         if (chooser == Chooser::User) {
             ListBox1Click();
         } else {
@@ -76,7 +82,8 @@ void TFormLog::chooseMessage(veltrace::MessageNumber message, Chooser chooser) {
         ListBox1->selectionModel()->clearSelection();
     }
     if (const auto near = messageFilter_->nearestRowOf(message.value)) {
-        ListBox1->scrollTo(ListBox1->model()->index(static_cast<int>(*near), 0));
+        static_cast<MessageListView*>(ListBox1)->scrollToMiddle(
+            ListBox1->model()->index(static_cast<int>(*near), 0));
     }
     showMessageContent(message);
 }

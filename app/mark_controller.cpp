@@ -48,11 +48,27 @@ void MarkController::logReplaced() {
 void MarkController::toggleSelected() {
     const auto message = selection_.selectedMessage();
     if (!message) {
+        const auto shown = selection_.shownMessage();
+        emit status(shown ? QString("Message %1 is not in the list: the filter hides it, so it "
+                                    "cannot be marked.")
+                                .arg(shown->shown())
+                          : QString("No message is selected to mark."));
         return;
     }
+    const bool marking = !marks_.contains(message->value);
     marks_.toggle(message->value, work_.log().markerOffset(*message).value);
-    keep();
+    const bool kept = keep();
     emit changed();
+    if (!kept) {
+        return;  // the status bar tells why the mark will be lost
+    }
+    QString text =
+        QString("Message %1 %2").arg(message->shown()).arg(marking ? "marked" : "unmarked");
+    // A filter that asks for marks may take the message out of the list at once.
+    if (!work_.messageFilter().rowOf(message->value)) {
+        text += "; the filter hides it now";
+    }
+    emit status(text);
 }
 
 void MarkController::goToMark(bool down) {
@@ -90,14 +106,14 @@ void MarkController::clear() {
     emit changed();
 }
 
-void MarkController::keep() {
+bool MarkController::keep() {
     if (!key_) {
-        return;
+        return true;
     }
     const QString path = keptMarksFile(veltrace::fromFilePath(key_->path));
     if (marks_.empty()) {
         QFile::remove(path);
-        return;
+        return true;
     }
     veltrace::KeptMarks kept = *key_;
     kept.marks = marks_.marks();
@@ -109,5 +125,7 @@ void MarkController::keep() {
             static_cast<qint64>(text.size()) ||
         !file.commit()) {
         emit status("The marks could not be kept: " + file.errorString());
+        return false;
     }
+    return true;
 }

@@ -22,6 +22,7 @@ public:
     // they still start its messages. The marks are then new, without a change signalled.
     void logReplaced();
 
+    // Sets or takes off the mark of the selected message and says so in the status bar.
     void toggleSelected();
     // Selects the next (down) or previous marked message among those shown.
     void goToMark(bool down);
@@ -40,7 +41,8 @@ signals:
     void status(const QString& text);
 
 private:
-    void keep();
+    // Writes the marks to their file; false (told in the status bar) when it failed.
+    bool keep();
 
     MessageSelection& selection_;
     LogWork& work_;

@@ -124,6 +124,9 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     if (role == kMarkedRole) {
         return marked_ && marked_(number);
     }
+    if (role == kReferenceRole) {
+        return reference_ && reference_(number);
+    }
     if (role != Qt::DisplayRole) {
         return {};
     }

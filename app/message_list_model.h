@@ -24,6 +24,8 @@ class MessageListModel : public QAbstractListModel {
 public:
     // Whether a row's message is marked, as data of this role.
     static constexpr int kMarkedRole = Qt::UserRole + 1;
+    // Whether a row's message is the time reference, as data of this role.
+    static constexpr int kReferenceRole = Qt::UserRole + 2;
     // The text of a column after the designed ones, from the row's message and time key and
     // from the previous shown message and its time key, when there is one.
     using ExtraColumn =
@@ -51,6 +53,9 @@ public:
     QSize rowSize() const { return rowSize_; }
 
     void setMarked(std::function<bool(std::size_t message)> marked) { marked_ = std::move(marked); }
+    void setReference(std::function<bool(std::size_t message)> reference) {
+        reference_ = std::move(reference);
+    }
     // Shows the column after the designed ones, or none without one.
     void setExtraColumn(ExtraColumn column);
     // What the marks or the extra column show may have changed in every row.
@@ -79,5 +84,6 @@ private:
     mutable RowCache rows_;
     veltrace::RowColouring* colouring_ = nullptr;
     std::function<bool(std::size_t)> marked_;
+    std::function<bool(std::size_t)> reference_;
     ExtraColumn extraColumn_;
 };

@@ -3,15 +3,20 @@
 #include <QPainter>
 #include <QScrollBar>
 
-#include "app/message_list_model.h"
-#include "gui/mark_colour.h"
+#include "app/mark_column.h"
 
-namespace {
+MessageListView::MessageListView(QWidget* parent)
+    : QListView(parent), markColumn_(new MarkColumn(this)) {
+    markColumn_->hide();
+    placeSideWidget();
+}
 
-// Narrower than the rows' text margin, so that the time's first digit stays whole.
-constexpr int kMarkWidth = 3;
-
-}  // namespace
+void MessageListView::showMarkColumn(bool shown) {
+    if (shown != markColumn_->isVisibleTo(this)) {
+        markColumn_->setVisible(shown);
+        placeSideWidget();
+    }
+}
 
 QItemSelectionModel::SelectionFlags MessageListView::selectionCommand(const QModelIndex& index,
                                                                       const QEvent* event) const {
@@ -32,7 +37,8 @@ void MessageListView::setNotice(const QString& notice) {
 
 void MessageListView::paintEvent(QPaintEvent* event) {
     QListView::paintEvent(event);
-    paintMarks();
+    // The rows moved or changed: their marks follow.
+    markColumn_->update();
     if (notice_.isEmpty() || (model() != nullptr && model()->rowCount() > 0)) {
         return;
     }
@@ -42,28 +48,14 @@ void MessageListView::paintEvent(QPaintEvent* event) {
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, notice_);
 }
 
-void MessageListView::paintMarks() {
-    if (model() == nullptr || model()->rowCount() == 0) {
+void MessageListView::scrollToMiddle(const QModelIndex& index) {
+    const QRect row = visualRect(index);
+    const int third = viewport()->height() / 3;
+    if (row.top() >= third && row.bottom() < viewport()->height() - third) {
+        scrollTo(index, EnsureVisible);  // sideways only
         return;
     }
-    // A mark stands in the row's left margin, so that the columns keep their place.
-    const QRect area = viewport()->rect();
-    const QModelIndex first = indexAt(QPoint(0, area.top()));
-    if (!first.isValid()) {
-        return;
-    }
-    QPainter painter(viewport());
-    for (int row = first.row(); row < model()->rowCount(); ++row) {
-        const QModelIndex index = model()->index(row, 0);
-        const QRect place = visualRect(index);
-        if (place.top() > area.bottom()) {
-            break;
-        }
-        if (index.data(MessageListModel::kMarkedRole).toBool()) {
-            painter.fillRect(QRect(place.left(), place.top() + 1, kMarkWidth, place.height() - 2),
-                             veltrace::kMarkColour);
-        }
-    }
+    scrollTo(index, PositionAtCenter);
 }
 
 void MessageListView::setSideWidget(QWidget* widget) {
@@ -84,19 +76,22 @@ void MessageListView::updateGeometries() {
 }
 
 void MessageListView::placeSideWidget() {
-    if (sideWidget_ == nullptr) {
-        return;
+    // A list that fits in view needs no overview.
+    const bool shown =
+        sideWidget_ != nullptr && sideWidgetWanted_ && verticalScrollBar()->maximum() > 0;
+    const QMargins margins(markColumn_->isVisibleTo(this) ? markColumn_->width() : 0, 0,
+                           shown ? sideWidget_->width() : 0, 0);
+    if (viewportMargins() != margins) {
+        setViewportMargins(margins);
     }
-    // A list that fits in view needs no overview; there the rows keep their whole width, which
-    // the designed window gives exactly the row's width.
-    const bool shown = sideWidgetWanted_ && verticalScrollBar()->maximum() > 0;
-    const int margin = shown ? sideWidget_->width() : 0;
-    if (viewportMargins().right() != margin) {
-        setViewportMargins(0, 0, margin, 0);
-    }
-    sideWidget_->setVisible(shown);
-    if (shown) {
-        const QRect rows = viewport()->geometry();
-        sideWidget_->setGeometry(rows.right() + 1, rows.top(), sideWidget_->width(), rows.height());
+    const QRect rows = viewport()->geometry();
+    markColumn_->setGeometry(rows.left() - markColumn_->width(), rows.top(), markColumn_->width(),
+                             rows.height());
+    if (sideWidget_ != nullptr) {
+        sideWidget_->setVisible(shown);
+        if (shown) {
+            sideWidget_->setGeometry(rows.right() + 1, rows.top(), sideWidget_->width(),
+                                     rows.height());
+        }
     }
 }

@@ -8,11 +8,20 @@
 class MessageListView : public QListView {
     Q_OBJECT
 public:
-    using QListView::QListView;
+    explicit MessageListView(QWidget* parent = nullptr);
 
     // A sentence shown in place of the rows while the list has none: why it is empty.
     void setNotice(const QString& notice);
     const QString& notice() const { return notice_; }
+
+    // Scrolls the row into the middle third of the rows in view, unless it stands there already:
+    // a row gone to is never left at the edge, where the eye does not look for it.
+    void scrollToMiddle(const QModelIndex& index);
+
+    // The column of marks at the left of the rows, shown while there is a mark to show: the
+    // rows keep the whole width of the designed window otherwise.
+    QWidget* markColumn() const { return markColumn_; }
+    void showMarkColumn(bool shown);
 
     // A narrow widget that stands between the rows and the vertical scroll bar, the height of
     // the rows, while the rows scroll up and down; the rows give up its width while it shows.
@@ -28,9 +37,10 @@ protected:
 
 private:
     QString notice_;
+    // Places the mark column at the left of the rows and the side widget at their right.
     void placeSideWidget();
-    void paintMarks();
 
+    QWidget* markColumn_;
     QWidget* sideWidget_ = nullptr;
     bool sideWidgetWanted_ = false;
 };

@@ -17,10 +17,6 @@ QString seconds(std::int64_t milliseconds) {
 
 }  // namespace
 
-QString TimeReference::columnHeading() {
-    return QString::fromUtf8("Δ s").rightJustified(kColumnWidth);
-}
-
 TimeReference::TimeReference(MessageSelection& selection, LogWork& work, QObject* parent)
     : QObject(parent), selection_(selection), work_(work) {}
 
@@ -59,6 +55,10 @@ std::optional<std::int64_t> TimeReference::timeBetween(std::size_t from, std::st
                                  log.dayOf(veltrace::MessageNumber(to)));
 }
 
+QString TimeReference::columnHeading() const {
+    return QString::fromUtf8(message_ ? "Δ ref s" : "Δ prev s").rightJustified(kColumnWidth);
+}
+
 QString TimeReference::statusText() const {
     const auto selected = selection_.selectedMessage();
     if (!selected) {
@@ -89,6 +89,9 @@ QString TimeReference::statusText() const {
 QString TimeReference::columnText(std::size_t message, std::string_view time,
                                   std::optional<std::size_t> previous,
                                   std::string_view previousTime) const {
+    if (message_ == message) {
+        return QString("ref").rightJustified(kColumnWidth);
+    }
     std::optional<std::int64_t> delta;
     if (message_) {
         delta = timeBetween(*message_, time_, message, time);

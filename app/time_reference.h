@@ -17,9 +17,8 @@ class MessageSelection;
 class TimeReference : public QObject {
     Q_OBJECT
 public:
-    // The delta column's width in characters, and the word over it.
+    // The delta column's width in characters.
     static constexpr int kColumnWidth = 12;
-    static QString columnHeading();
 
     TimeReference(MessageSelection& selection, LogWork& work, QObject* parent = nullptr);
 
@@ -31,11 +30,14 @@ public:
 
     std::optional<std::size_t> message() const { return message_; }
 
+    // The words over the delta column: what its times count from.
+    QString columnHeading() const;
+
     // "Δ prev 0.039 s · Δ ref 3.626 s" for the selected message, without the parts that do not
     // apply.
     QString statusText() const;
-    // The delta column of a row: the time since the reference when one is set, else since the
-    // previous shown message.
+    // The delta column of a row: the time since the reference when one is set ("ref" in the
+    // reference's own row), else since the previous shown message.
     QString columnText(std::size_t message, std::string_view time,
                        std::optional<std::size_t> previous, std::string_view previousTime) const;
 

@@ -92,7 +92,7 @@ WindowSettings::WindowSettings(const Windows& windows)
     TFormLog& formLog = *windows_.formLog;
     formLog.commands().add({.name = "mnuResetLayout",
                             .category = "Options",
-                            .caption = "Reset window layout",
+                            .caption = "&Reset window layout",
                             .handler = [this] { resetLayout(); },
                             .menu = {"mnuOptions"}});
     formLog.installEventFilter(this);

@@ -54,12 +54,16 @@ void forEachSummaryLineOf(const LogIndex& log, std::span<const std::uint32_t> me
 }  // namespace
 
 void writeRowsCsv(const LogIndex& log, std::span<const std::uint32_t> messages,
-                  const ByteSink& sink, const SearchProgress& progress) {
+                  const ByteSink& sink, const SearchProgress& progress,
+                  const ExtraRowColumn& extra) {
     ExportBuffer buffer(sink);
     CsvLine line;
     line.latin1("message");
     for (const RowFieldLayout& layout : kRowFields) {
         line.latin1(layout.name);
+    }
+    if (extra.text) {
+        line.latin1(extra.csvHeading);
     }
     buffer.append(line.end());
 
@@ -73,21 +77,27 @@ void writeRowsCsv(const LogIndex& log, std::span<const std::uint32_t> messages,
         for (const std::string_view field : fields.text) {
             line.latin1(textTrim(field));
         }
+        if (extra.text) {
+            line.latin1(textTrim(extra.text(i, summary)));
+        }
         buffer.append(line.end());
     });
     buffer.flush();
 }
 
 void writeFixedRows(const LogIndex& log, std::span<const std::uint32_t> messages,
-                    const ByteSink& sink, const SearchProgress& progress) {
+                    const ByteSink& sink, const SearchProgress& progress,
+                    const ExtraRowColumn& extra) {
     ExportBuffer buffer(sink);
     SummaryRow row;
-    forEachSummaryLineOf(log, messages, progress, [&](std::size_t, std::string_view summary) {
+    forEachSummaryLineOf(log, messages, progress, [&](std::size_t i, std::string_view summary) {
         buildSummaryRow(summary, row);
-        char* const at = buffer.reserve(row.size() + 1);
-        std::copy(row.begin(), row.end(), at);
-        at[row.size()] = '\n';
-        buffer.added(row.size() + 1);
+        const std::string column = extra.text ? extra.text(i, summary) : std::string();
+        const std::size_t size = row.size() + column.size() + 1;
+        char* const at = buffer.reserve(size);
+        std::copy(column.begin(), column.end(), std::copy(row.begin(), row.end(), at));
+        at[size - 1] = '\n';
+        buffer.added(size);
     });
     buffer.flush();
 }

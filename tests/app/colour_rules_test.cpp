@@ -191,6 +191,7 @@ private slots:
         QTRY_COMPARE(list->model()->rowCount(), 1);
         QTRY_COMPARE(colourAtRow(0), green);
         QTest::keyClick(child<QLineEdit>(form, "FilterText"), Qt::Key_Escape);
+        QTest::keyClick(list, Qt::Key_Escape);
         QTRY_COMPARE(list->model()->rowCount(), kRows);
 
         // A layer 2 reject comes at the end while the list shows the first rows.

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,6 +13,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/recent_logs.h"
+#include "app/window_settings.h"
 #include "app_test_support.h"
 
 using namespace veltrace::testing;
@@ -30,6 +33,7 @@ private slots:
     void sendMailsTheTopPaneLineByLine();
     void aboutAndRunAwkShowTheirDialogsModally();
     void aCommandAddedLaterJoinsItsMenuAndAnswersItsKey();
+    void everyMenuAndItemHasAnAccessLetterOfItsOwn();
 };
 
 void CommandsTest::f1ShowsTheHelpText() {
@@ -153,9 +157,24 @@ void CommandsTest::editActionsFollowTheFocusedPane() {
     };
     QApplication::clipboard()->setText("on the clipboard");
 
-    // The message list is no text pane.
-    child<QListView>(form, "ListBox1")->setFocus();
-    QCOMPARE(enabled(), QList<bool>({false, false, false}));
+    // The message list's own Ctrl+C copies its current row: Copy does the same.
+    auto* list = child<QListView>(form, "ListBox1");
+    list->setFocus();
+    QCOMPARE(enabled(), QList<bool>({false, true, false}));
+    copy->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), list->currentIndex().data().toString());
+
+    // So does the filter's field, and it takes Cut and Paste too.
+    child<QAction>(form, "FilterMessages1")->trigger();
+    auto* field = child<QLineEdit>(form, "FilterText");
+    QTRY_VERIFY(field->hasFocus());
+    field->setText("from:TE");
+    QCOMPARE(enabled(), QList<bool>({false, false, true}));
+    field->selectAll();
+    QCOMPARE(enabled(), QList<bool>({true, true, true}));
+    copy->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QString("from:TE"));
+    QApplication::clipboard()->setText("on the clipboard");
 
     auto* top = child<QPlainTextEdit>(form, "RichEdit1");
     top->setFocus();
@@ -315,6 +334,55 @@ void CommandsTest::aCommandAddedLaterJoinsItsMenuAndAnswersItsKey() {
     QCOMPARE(runs, 2);
     added->setEnabled(false);
     QVERIFY(!item->isEnabled());
+}
+
+namespace {
+
+// The letter after the single "&" of a caption ("&&" is a plain "&"), in upper case; none: 0.
+QChar accessLetter(const QString& caption) {
+    const QString text = caption.section(u'\t', 0, 0);
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (text[i + 1] != u'&') {
+                return text[i + 1].toUpper();
+            }
+            ++i;
+        }
+    }
+    return {};
+}
+
+// Every shown item of menu (the titles of a menu bar) has a letter, and none shares its letter
+// with another of the same menu.
+void checkAccessLetters(const QString& where, const QList<QAction*>& items) {
+    QHash<QChar, QString> taken;
+    for (QAction* item : items) {
+        if (item->isSeparator() || !item->isVisible()) {
+            continue;
+        }
+        const QString name = where + " › " + item->text();
+        const QChar letter = accessLetter(item->text());
+        QVERIFY2(!letter.isNull(), qPrintable(name + " has no access letter"));
+        QVERIFY2(!taken.contains(letter),
+                 qPrintable(name + " shares its letter with " + taken.value(letter)));
+        taken.insert(letter, item->text());
+        if (QMenu* submenu = item->menu()) {
+            checkAccessLetters(name, submenu->actions());
+        }
+    }
+}
+
+}  // namespace
+
+// Built as at start-up, with every menu and item that the program's parts add.
+void CommandsTest::everyMenuAndItemHasAnAccessLetterOfItsOwn() {
+    AppFixture fixture;
+    auto windows = fixture.start();
+    new RecentLogs(*windows->formLog);
+    new WindowSettings(*windows);
+    const QList<QAction*> menus = child<QMenuBar>(windows->formLog.get(), "MainMenu1")->actions();
+    QVERIFY(menus.size() >= 5);
+    checkAccessLetters("menu bar", menus);
 }
 
 QTEST_MAIN(CommandsTest)

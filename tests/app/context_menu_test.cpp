@@ -252,6 +252,7 @@ void ContextMenuTest::paneSelectionFiltersOnItsFirstLine() {
     for (const Case& c : cases) {
         child<QAction>(f.form, "FilterMessages1")->trigger();
         QTest::keyClick(f.filterText, Qt::Key_Escape);
+        QTest::keyClick(f.list, Qt::Key_Escape);
         QTRY_VERIFY(f.list->model()->rowCount() > 60);
         QPlainTextEdit* pane = nullptr;
         for (int row = 0; row < f.list->model()->rowCount() && pane == nullptr; ++row) {
@@ -329,6 +330,7 @@ void ContextMenuTest::keysOpenTheMenuOfTheFocus() {
         QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
         child<QAction>(f.form, "FilterMessages1")->trigger();
         QTest::keyClick(f.filterText, Qt::Key_Escape);
+        QTest::keyClick(f.list, Qt::Key_Escape);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "gui/message_filter.h"
 #include "log/export/row_export.h"
 #include "log/index/log_index.h"
+#include "log/row/summary_row.h"
 
 using namespace veltrace::testing;
 
@@ -221,6 +222,7 @@ private slots:
     void aLogRewrittenWhileSavedIsSavedAsItIsNow();
     void rowsWrittenWhileTheLogIsRewrittenAreOfOneVersion();
     void exportedRowsAreTheShownRows();
+    void exportedRowsCarryTheShownDeltaColumn();
     void copiesPutTheMessageAndTheRowsOnTheClipboard();
     void copyingManyRowsAsksFirst();
 };
@@ -423,6 +425,36 @@ void ExportsTest::exportedRowsAreTheShownRows() {
         fixed += allRows[static_cast<qsizetype>(message)] + '\n';
     }
     QCOMPARE(fileBytes(f.folder() + "rows.txt"), fixed);
+    QVERIFY(f.answerer.boxes.empty());
+}
+
+void ExportsTest::exportedRowsCarryTheShownDeltaColumn() {
+    ExportFixture f(logText(layeredMessages()));
+    QTRY_COMPARE(f.rows(), 3);
+    child<QAction>(f.form, "ShowTimeDelta")->trigger();
+    f.list->setCurrentIndex(f.list->model()->index(1, 0));
+    child<QAction>(f.form, "SetTimeReference")->trigger();
+    QStringList shown;
+    for (int row = 0; row < f.rows(); ++row) {
+        shown << f.list->model()->index(row, 0).data().toString();
+    }
+    QVERIFY2(shown[1].endsWith(" ref") && shown[2].endsWith(" 0.001"), qPrintable(shown[2]));
+
+    f.answerer.file = f.folder() + "rows.txt";
+    f.answerer.fileType = "Fixed-width rows (*.txt)";
+    f.run("ExportRows");
+    QCOMPARE(fileBytes(f.folder() + "rows.txt"), (shown.join('\n') + '\n').toLatin1());
+
+    f.answerer.file = f.folder() + "rows.csv";
+    f.answerer.fileType = "CSV (*.csv)";
+    f.run("ExportRows");
+    const QStringList lines = QString::fromUtf8(fileBytes(f.folder() + "rows.csv")).split("\r\n");
+    QCOMPARE(lines.size(), 5);  // a heading, three rows and the end of the last line
+    QVERIFY2(lines[0].endsWith(",m5,delta_ref_s"), qPrintable(lines[0]));
+    for (int row = 0; row < 3; ++row) {
+        const QString delta = shown[row].mid(static_cast<int>(veltrace::kRowWidth)).trimmed();
+        QVERIFY2(lines[row + 1].endsWith(',' + delta), qPrintable(lines[row + 1]));
+    }
     QVERIFY(f.answerer.boxes.empty());
 }
 

@@ -2,6 +2,7 @@
 // log can hold are refused.
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -12,6 +13,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -67,6 +69,7 @@ private slots:
     void anInvalidQueryIsRedAndSaysWhere();
     void pastFiltersAreOfferedWithTheirMode();
     void theQuestionMarkExplainsTheLanguage();
+    void theKeyboardLeavesTheBarAndReachesTheHistory();
 };
 
 void FilterBarTest::optionsAndEnterApplyWhatTheBarShows() {
@@ -254,6 +257,7 @@ void FilterBarTest::anInvalidQueryIsRedAndSaysWhere() {
     QCOMPARE(f.bar->queryErrorMarkedFrom(), 13);
     QCOMPARE(f.status(), inside);
     QTest::keyClick(f.text, Qt::Key_Escape);
+    QTest::keyClick(f.list, Qt::Key_Escape);
     QCOMPARE(f.status(), QString());
     child<QAction>(f.form, "FilterMessages1")->trigger();
     QCOMPARE(f.status(), inside);
@@ -334,6 +338,68 @@ void FilterBarTest::theQuestionMarkExplainsTheLanguage() {
         f.text->setText(example);
         QVERIFY2(f.bar->queryError().isEmpty(), example);
     }
+}
+
+void FilterBarTest::theKeyboardLeavesTheBarAndReachesTheHistory() {
+    FilterFixture f;
+    QTRY_COMPARE(f.rows(), 3);
+    f.type("from:NT");
+    QTest::keyClick(f.text, Qt::Key_Return);
+    QCOMPARE(f.rows(), 2);
+    // After Enter one key gives the keyboard back to the list, and the menu says which.
+    QTest::keyClick(f.text, Qt::Key_F6);
+    QVERIFY(f.list->hasFocus());
+    QVERIFY(
+        child<QMenu>(f.form, "mnuFind")->actions().contains(child<QAction>(f.form, "BackToList")));
+    QCOMPARE(child<QAction>(f.form, "BackToList")->shortcut(), QKeySequence(Qt::Key_F6));
+
+    // Escape leaves the field with what was typed in it; only a second one clears the filter.
+    f.text->setFocus();
+    f.text->setText("from:NT msg:ALERTING");
+    QTest::keyClick(f.text, Qt::Key_Escape);
+    QVERIFY(f.list->hasFocus());
+    QVERIFY(f.bar->isVisible());
+    QCOMPARE(f.text->text(), QString("from:NT msg:ALERTING"));
+    QCOMPARE(f.rows(), 2);
+    QTest::keyClick(f.list, Qt::Key_Escape);
+    QCOMPARE(f.rows(), 3);
+    QVERIFY(!f.bar->isVisible());
+
+    // Whether a key in a field pops up the history of that field.
+    auto opensHistory = [](QLineEdit* field, Qt::KeyboardModifiers modifiers, const QString& menu) {
+        bool opened = false;
+        QTimer::singleShot(0, [&opened, &menu] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                opened = popup->objectName() == menu;
+                popup->close();
+            }
+        });
+        QTest::keyClick(field, Qt::Key_Down, modifiers);
+        QApplication::processEvents();
+        return opened;
+    };
+    // Down opens it where it has nothing else to do: in an empty field or one that shows the
+    // filter applied; Alt+Down opens it always.
+    const struct {
+        const char* text;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    } keys[] = {
+        {"", Qt::NoModifier, true},
+        {"from:NT", Qt::NoModifier, true},
+        {"from:NT msg:SETUP", Qt::NoModifier, false},
+        {"from:NT msg:SETUP", Qt::AltModifier, true},
+    };
+    f.type("from:NT");
+    QTest::keyClick(f.text, Qt::Key_Return);
+    for (const auto& key : keys) {
+        f.text->setText(key.text);
+        QCOMPARE(opensHistory(f.text, key.modifiers, "FilterHistoryMenu"), key.opens);
+    }
+    child<QAction>(f.form, "Find")->trigger();
+    auto* find = child<QLineEdit>(child<QDialog>(f.form, "FindDialog1"), "FindText");
+    find->setText("SETUP");
+    QVERIFY(opensHistory(find, Qt::AltModifier, "FindHistoryMenu"));
 }
 
 QTEST_MAIN(FilterBarTest)

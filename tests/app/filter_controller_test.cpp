@@ -86,8 +86,11 @@ void FilterControllerTest::theListShowsWhatTheBarKeepsAndTheChoiceFollows() {
     f.filterBy("from:NT msg:ALERTING", "FilterQuery");
     QCOMPARE(f.shownRows(), (std::vector<std::size_t>{2}));
     QCOMPARE(f.host.choices.back(), (Choice{MessageNumber(2), Chooser::User}));
-    // Escape shows every message again, the choice staying.
+    // Escape leaves the bar and gives the keyboard to the list; there a second Escape shows
+    // every message again, the choice staying.
     QTest::keyClick(child<QLineEdit>(f.bar, "FilterText"), Qt::Key_Escape);
+    QVERIFY(f.host.filter.active());
+    QTest::keyClick(f.list, Qt::Key_Escape);
     QVERIFY(!f.host.filter.active());
     QCOMPARE(f.shownRows(), (std::vector<std::size_t>{0, 1, 2}));
     QCOMPARE(f.host.choices.back(), (Choice{MessageNumber(2), Chooser::Program}));

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QtTest>
@@ -112,6 +113,7 @@ private slots:
     void findChecksAQueryAsItIsTypedAndKeepsItsMode();
     void filterShowsOnlyMatchingMessagesAndKeepsTheChoice();
     void goToTakesATimePrefixOrAMessageNumber();
+    void aRowGoneToStandsInTheMiddleThird();
     void aResultLineOfAFilteredOutMessageShowsItOutsideTheList();
     void findReachesAMatchBeyondTheShownPartOfALine();
     void everySearchShowsItsProgressAndCanBeCancelled();
@@ -312,8 +314,9 @@ void FindTest::filterShowsOnlyMatchingMessagesAndKeepsTheChoice() {
     QCOMPARE(f.place(), (Place{0, "message 3 of 3, 1 shown", "", "", ""}));
     QVERIFY(f.status().contains("Passed the end"));
 
-    // Escape clears it and the choice stays.
+    // Escape in the bar and then in the list clears it and the choice stays.
     QTest::keyClick(child<QLineEdit>(f.form, "FilterText"), Qt::Key_Escape);
+    QTest::keyClick(f.list, Qt::Key_Escape);
     QVERIFY(!bar->isVisible());
     QCOMPARE(f.list->model()->rowCount(), 3);
     QCOMPARE(f.place(), (Place{2, "message 3 of 3", "", "", ""}));
@@ -353,6 +356,36 @@ void FindTest::goToTakesATimePrefixOrAMessageNumber() {
     QCOMPARE(answerer.boxes().size(), std::size(missing) + 2);
     QCOMPARE(answerer.boxes().back().objectName, QString("GoToInvalid"));
     QCOMPARE(f.place().row, 0);
+}
+
+void FindTest::aRowGoneToStandsInTheMiddleThird() {
+    std::vector<TestMessage> messages;
+    for (int n = 0; n < 300; ++n) {
+        char summary[64];
+        std::snprintf(summary, sizeof summary, " 12:%02d:%02d.000  TE  64  0  1  LAPD  I  x",
+                      n / 60, n % 60);
+        messages.push_back({summary, {"LAPD  x", n == 249 ? "  needle" : "  hay"}});
+    }
+    FindFixture f(messages);
+    auto* scrollBar = f.list->verticalScrollBar();
+    auto inMiddleThird = [&f] {
+        const QRect row = f.list->visualRect(f.list->currentIndex());
+        const int height = f.list->viewport()->height();
+        return row.top() >= height / 3 && row.bottom() < height - height / 3;
+    };
+    f.goTo("#200");
+    QCOMPARE(f.place().row, 199);
+    QVERIFY(inMiddleThird());
+    // A row in the middle third already stays where it is.
+    const int scrolled = scrollBar->value();
+    f.goTo("#201");
+    QCOMPARE(f.place().row, 200);
+    QCOMPARE(scrollBar->value(), scrolled);
+
+    f.setFindText("needle");
+    f.findNextButton();
+    QCOMPARE(f.place().row, 249);
+    QVERIFY(inMiddleThird());
 }
 
 void FindTest::aResultLineOfAFilteredOutMessageShowsItOutsideTheList() {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 
+#include "app/growth_tally.h"
 #include "app_test_support.h"
 #include "flow/flow_chart_view.h"
 #include "flow/form_flow.h"
@@ -94,6 +95,8 @@ class FollowTest : public QObject {
     Q_OBJECT
 private slots:
     void growthFromAnotherProcessIsListed();
+    void theNoteOfAGrowthCountsEveryPieceOfIt();
+    void piecesCountTogetherWithinABurst();
     void followShowsTheLastMessageUntilTheUserChoosesAnother();
     void aRewrittenLogIsReloaded();
     void aFilteredListTakesEachNewMatchAndKeepsItsChoice();
@@ -125,6 +128,41 @@ void FollowTest::growthFromAnotherProcessIsListed() {
     QCOMPARE(status->currentMessage(), QString("+1 message"));
     QCOMPARE(list->selectionModel()->selectedRows().first().row(), 0);
     QVERIFY(top->toPlainText().contains("SAPI    | 1"));
+}
+
+// An append of 66 messages that the program sees in two pieces is one growth of 66.
+void FollowTest::theNoteOfAGrowthCountsEveryPieceOfIt() {
+    AppFixture fixture;
+    const QString log = fixture.writeLog("a.log", logText({numberedMessage(1)}));
+    auto windows = fixture.start();
+    windows->formLog->OpenFile(log);
+    auto* list = child<QListView>(windows->formLog.get(), "ListBox1");
+    auto* status = child<QStatusBar>(windows->formLog.get(), "StatusBar");
+    std::string first;
+    std::string rest;
+    for (int n = 0; n < 66; ++n) {
+        char time[16];
+        std::snprintf(time, sizeof time, "13:%02d:%02d.000", n / 60, n % 60);
+        const std::string text =
+            logText({{std::string(" ") + time + "  TE  64  0  1  LAPD  I  x", {"LAPD  x"}}});
+        (n < 6 ? first : rest) += text.substr(text.find('\n') + 1);
+    }
+    appendFromAnotherProcess(log, {QString::fromStdString(first), QString::fromStdString(rest)});
+    QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 67, 5000);
+    QCOMPARE(status->currentMessage(), QString("+66 messages"));
+}
+
+void FollowTest::piecesCountTogetherWithinABurst() {
+    using namespace std::chrono_literals;
+    const GrowthTally::Clock::time_point start;
+    GrowthTally tally;
+    QCOMPARE(tally.add(6, start), std::size_t{6});
+    QCOMPARE(tally.add(60, start + 1s), std::size_t{66});
+    // A growth long after the last one is news of its own.
+    QCOMPARE(tally.add(2, start + 1min), std::size_t{2});
+    // So is one after another note took the place of the growth's.
+    tally.noteReplaced();
+    QCOMPARE(tally.add(3, start + 1min + 1s), std::size_t{3});
 }
 
 void FollowTest::followShowsTheLastMessageUntilTheUserChoosesAnother() {
@@ -214,6 +252,7 @@ void FollowTest::aFilteredListTakesEachNewMatchAndKeepsItsChoice() {
 
     // Without a filter the next messages end the list, after the choice, which stays.
     QTest::keyClick(filterText, Qt::Key_Escape);
+    QTest::keyClick(list, Qt::Key_Escape);
     QCOMPARE(list->model()->rowCount(), 6);
     QCOMPARE(list->selectionModel()->selectedRows().first().row(), 1);
     appendFromAnotherProcess(log, {QString::fromStdString(messageText(6))});
@@ -315,7 +354,7 @@ void FollowTest::aReloadCanBeCancelledUntilTheUserAsksForIt() {
     auto* reload = child<QAction>(form, "FileReload1");
     QCOMPARE(reload->text(), QString("Reload"));
     QCOMPARE(reload->shortcut(), QKeySequence(Qt::Key_F5));
-    QCOMPARE(child<QAction>(form, "FileReloadItem")->text(), QString("Reload\tF5"));
+    QCOMPARE(child<QAction>(form, "FileReloadItem")->text(), QString("&Reload\tF5"));
     QTest::keyClick(list, Qt::Key_Down);
 
     std::filesystem::rename(

@@ -105,6 +105,7 @@ class MarksTest : public QObject {
 private slots:
     void init() { QSettings().clear(); }
     void keysMarkAndGoFromMarkToMark();
+    void marksShowInTheirColumnAndTheStatusBar();
     void clearMarksTakesThemAllOff();
     void markedIsAQueryTermOfFilterAndFind();
     void marksAreKeptAcrossRunsAndGrowthButNotForAnotherFile();
@@ -153,6 +154,42 @@ void MarksTest::keysMarkAndGoFromMarkToMark() {
         const QColor colour = picture.pixelColor(2, chart->rowRect(row).center().y());
         QCOMPARE(colour == veltrace::kMarkColour, row == 1);
     }
+}
+
+void MarksTest::marksShowInTheirColumnAndTheStatusBar() {
+    MarksFixture f;
+    f.markRows({1});
+    QCOMPARE(f.status(), QString("Message 2 marked"));
+    f.select(3);
+    f.key(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    // The marked row is selected: its mark shows all the same, beside the selection.
+    f.select(1);
+    QWidget* column = f.list->markColumn();
+    const QImage picture = column->grab().toImage();
+    const QColor background = column->palette().color(QPalette::Base);
+    for (int row = 0; row < 5; ++row) {
+        const int middle = f.list->visualRect(f.list->model()->index(row, 0)).center().y();
+        QCOMPARE(picture.pixelColor(6, middle) == veltrace::kMarkColour, row == 1);
+        QCOMPARE(picture.pixelColor(12, middle) != background, row == 3);
+    }
+    // The rows start right of the column.
+    QCOMPARE(f.list->viewport()->geometry().left(), column->geometry().right() + 1);
+
+    f.key(Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(f.status(), QString("Message 2 unmarked"));
+
+    // A mark that the filter takes out of the list does not vanish without a word.
+    f.filter("-marked");
+    QTRY_COMPARE(f.list->model()->rowCount(), 6);
+    f.select(2);
+    f.key(Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(f.list->model()->rowCount(), 5);
+    QCOMPARE(f.status(), QString("Message 3 marked; the filter hides it now"));
+    // With nothing in the list there is nothing to mark, and the status bar says why.
+    f.filter("msg:NOSUCH");
+    QTRY_COMPARE(f.list->model()->rowCount(), 0);
+    f.key(Qt::Key_M, Qt::ControlModifier);
+    QVERIFY2(f.status().contains("the filter hides it"), qPrintable(f.status()));
 }
 
 void MarksTest::clearMarksTakesThemAllOff() {
@@ -255,12 +292,16 @@ void MarksTest::deltasInStatusBarAndColumn() {
         int row;
         const char* withReference;
         const char* withoutReference;
-    } rows[] = {{0, "-0.039", ""}, {1, "0.000", "0.039"}, {2, "", ""}, {3, "3.626", ""}};
+    } rows[] = {{0, "-0.039", ""}, {1, "ref", "0.039"}, {2, "", ""}, {3, "3.626", ""}};
+    // The heading says which.
+    auto heading = [&f] { return child<QLabel>(f.form, "Label1")->text(); };
+    QVERIFY2(heading().endsWith(QString::fromUtf8(" Δ ref s")), qPrintable(heading()));
     for (const auto& row : rows) {
         QCOMPARE(deltaColumn(row.row), QString(row.withReference));
     }
     f.select(1);
     f.key(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);  // the same message: no reference
+    QVERIFY2(heading().endsWith(QString::fromUtf8(" Δ prev s")), qPrintable(heading()));
     for (const auto& row : rows) {
         QCOMPARE(deltaColumn(row.row), QString(row.withoutReference));
     }

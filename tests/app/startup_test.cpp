@@ -191,7 +191,8 @@ void StartupTest::headingStandsOverTheRowColumns() {
 
     auto firstInkX = [form](QWidget* widget, QRect area) {
         const QImage image = widget->grab().toImage();
-        const QColor background = image.pixelColor(area.right(), area.center().y());
+        // The area's top line holds no text; its right end may lie outside what is drawn.
+        const QColor background = image.pixelColor(area.topLeft());
         for (int x = area.left(); x <= area.right(); ++x) {
             for (int y = area.top(); y <= area.bottom(); ++y) {
                 if (image.pixelColor(x, y) != background) {
@@ -253,9 +254,9 @@ void StartupTest::menuItemsShowTheirActions() {
         const char* item;
         const char* action;
         const char* caption;
-    } items[] = {{"FileSendItem", "FileSend1", "Sen&d"}, {"CutItem", "EditCut1", "Cut"},
-                 {"CopyItem", "EditCopy1", "Copy"},      {"PasteItem", "EditPaste1", "Paste"},
-                 {"FileNewItem", "FileNew1", "&New"},    {"Awk1", "runAwk", "run Awk"}};
+    } items[] = {{"FileSendItem", "FileSend1", "Sen&d"}, {"CutItem", "EditCut1", "Cu&t"},
+                 {"CopyItem", "EditCopy1", "&Copy"},     {"PasteItem", "EditPaste1", "&Paste"},
+                 {"FileNewItem", "FileNew1", "&New"},    {"Awk1", "runAwk", "run &Awk"}};
     for (const auto& expected : items) {
         auto* item = child<QAction>(form, expected.item);
         auto* action = child<QAction>(form, expected.action);

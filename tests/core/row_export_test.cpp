@@ -82,6 +82,36 @@ TEST_F(RowExportTest, FixedRowsAreTheListsRows) {
     EXPECT_EQ(write(writeFixedRows, {3, 0, 1}), rows[3] + rows[0] + rows[1]);
 }
 
+// A column the list shows after the fields follows them, asked in the order of the rows.
+TEST_F(RowExportTest, AnExtraColumnFollowsTheFields) {
+    std::vector<std::size_t> asked;
+    const ExtraRowColumn extra{.csvHeading = "delta_prev_s",
+                               .text = [&asked](std::size_t message, std::string_view summary) {
+                                   asked.push_back(message);
+                                   return std::string(summary.empty() ? "   none" : "  0.500");
+                               }};
+    std::string csv;
+    writeRowsCsv(
+        log_, std::vector<std::uint32_t>{1, 3}, [&](std::string_view bytes) { csv.append(bytes); },
+        {}, extra);
+    EXPECT_EQ(csv,
+              "message,time,from,tei,p2,m2,p3,m3,p4,m4,p5,m5,delta_prev_s\r\n"
+              "2,12:04:32.5,NT,127,LAPD,,,,,,,,0.500\r\n"
+              "4,,,,,,,,,,,,none\r\n");
+    EXPECT_EQ(asked, (std::vector<std::size_t>{1, 3}));
+
+    std::string fixed;
+    writeFixedRows(
+        log_, std::vector<std::uint32_t>{3, 1},
+        [&](std::string_view bytes) { fixed.append(bytes); }, {}, extra);
+    std::string noRow(131, ' ');
+    std::string rowOf2 = noRow;
+    rowOf2.replace(0, 10, "12:04:32.5").replace(18, 2, "NT").replace(28, 3, "127");
+    rowOf2.replace(32, 4, "LAPD");
+    EXPECT_EQ(fixed, noRow + "   none\n" + rowOf2 + "  0.500\n");
+    EXPECT_EQ(asked, (std::vector<std::size_t>{1, 3, 3, 1}));
+}
+
 TEST_F(RowExportTest, CancelStopsTheExport) {
     std::string out;
     const std::vector<std::uint32_t> all = {0, 1, 2, 3};

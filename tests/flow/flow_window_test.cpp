@@ -68,7 +68,9 @@ public:
     // Sets the list's filter as the user does, in the filter bar.
     void filterList(const QString& text) { filterAsTheUser(formLog, text); }
     void clearFilter() {
+        // Escape leaves the bar; a second one, in the list, clears the filter.
         QTest::keyClick(child<QLineEdit>(formLog, "FilterText"), Qt::Key_Escape);
+        QTest::keyClick(child<QWidget>(formLog, "ListBox1"), Qt::Key_Escape);
         QApplication::processEvents();
     }
     // The messages of the chart's rows, and those of the list's rows.
@@ -157,7 +159,7 @@ void FlowWindowTest::actionSitsInOptionsMenuAndToolBar() {
     QVERIFY(!showFlow->icon().isNull());
     auto* item = child<QAction>(windows->formLog.get(), "Flow1");
     // The menu item names the shortcut; the action alone answers to it.
-    QCOMPARE(item->text(), QString("Message flow\tCtrl+L"));
+    QCOMPARE(item->text(), QString("Message &flow\tCtrl+L"));
     QVERIFY(item->shortcut().isEmpty());
     QCOMPARE(item->parent()->objectName(), QString("mnuOptions"));
     QVERIFY(qobject_cast<QMenu*>(item->parent())->actions().contains(item));

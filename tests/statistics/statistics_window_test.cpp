@@ -53,7 +53,9 @@ public:
         QTRY_VERIFY_WITH_TIMEOUT(stats->counting().complete(), kCountTimeout);
     }
     void clearFilter() {
+        // Escape leaves the bar; a second one, in the list, clears the filter.
         QTest::keyClick(child<QLineEdit>(formLog, "FilterText"), Qt::Key_Escape);
+        QTest::keyClick(child<QWidget>(formLog, "ListBox1"), Qt::Key_Escape);
         QApplication::processEvents();
         QTRY_VERIFY_WITH_TIMEOUT(stats->counting().complete(), kCountTimeout);
     }
