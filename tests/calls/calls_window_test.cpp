@@ -209,9 +209,11 @@ void CallsWindowTest::aChosenCallLeadsToItsMessages() {
     QCOMPARE(window.listedMessages().back(), std::size_t{60});
 
     // A row of a call offers to filter on it; a row of no call does not.
-    QTest::keyClick(child<QLineEdit>(window.formLog, "FilterText"), Qt::Key_Escape);
-    QApplication::processEvents();
+    // Escape leaves the filter field; a second, in the list, clears the filter.
     auto* list = child<QListView>(window.formLog, "ListBox1");
+    QTest::keyClick(child<QLineEdit>(window.formLog, "FilterText"), Qt::Key_Escape);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QApplication::processEvents();
     const auto menuOfRow = [&](int row) {
         const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
