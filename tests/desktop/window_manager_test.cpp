@@ -204,18 +204,20 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(main));
         windows->formAwkResult->show();
         QVERIFY(QTest::qWaitForWindowExposed(windows->formAwkResult.get()));
-        QTest::qWait(500);
         const QRect screen = main->screen()->geometry();
         for (QWidget* window :
              {static_cast<QWidget*>(main), static_cast<QWidget*>(windows->formAwkResult.get())}) {
-            QVERIFY2(screen.contains(window->frameGeometry()),
-                     qPrintable(window->objectName() + QString(" %1,%2 %3x%4 on %5x%6")
-                                                           .arg(window->frameGeometry().x())
-                                                           .arg(window->frameGeometry().y())
-                                                           .arg(window->frameGeometry().width())
-                                                           .arg(window->frameGeometry().height())
-                                                           .arg(screen.width())
-                                                           .arg(screen.height())));
+            // The window manager places and frames a window some time after it is exposed; on a
+            // busy machine that can take longer than a fixed wait.
+            QTRY_VERIFY2(
+                screen.contains(window->frameGeometry()),
+                qPrintable(window->objectName() + QString(" %1,%2 %3x%4 on %5x%6")
+                                                      .arg(window->frameGeometry().x())
+                                                      .arg(window->frameGeometry().y())
+                                                      .arg(window->frameGeometry().width())
+                                                      .arg(window->frameGeometry().height())
+                                                      .arg(screen.width())
+                                                      .arg(screen.height())));
         }
         auto* status = main->findChild<QStatusBar*>("StatusBar");
         QVERIFY(screen.contains(QRect(status->mapToGlobal(QPoint(0, 0)), status->size())));
