@@ -14,12 +14,7 @@ FlowLink::FlowLink(QWidget* window, TFormFlow* flow, LogWork& work, MessageSelec
     : QObject(flow), window_(window), flow_(flow), work_(work), selection_(selection) {
     flow_->setLog(&work_.log());
     flow_->setRows(&work_.log(), new FilteredFlowRows(&work_.messageFilter(), this));
-    connect(flow_, &TFormFlow::messageChosen, this, [this](std::size_t message) {
-        veltrace::runGuarded(window_, [this, message] {
-            work_.runLogWork([this, message] { chooseFromChart(veltrace::MessageNumber(message)); },
-                             {});
-        });
-    });
+    connect(flow_, &TFormFlow::messageChosen, this, &FlowLink::chooseFromWindow);
     flow_->setLayer3Reader([this](const veltrace::FlowRowSource& rows) {
         using Outcome = TFormFlow::Layer3Read::Outcome;
         TFormFlow::Layer3Read read;
@@ -66,4 +61,11 @@ void FlowLink::show() {
 void FlowLink::chooseFromChart(veltrace::MessageNumber message) {
     work_.stopFollowing();
     selection_.chooseMessage(message, MessageSelection::Chooser::User);
+}
+
+void FlowLink::chooseFromWindow(std::size_t message) {
+    veltrace::runGuarded(window_, [this, message] {
+        work_.runLogWork([this, message] { chooseFromChart(veltrace::MessageNumber(message)); },
+                         {});
+    });
 }

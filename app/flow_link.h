@@ -26,6 +26,9 @@ public:
     // Chooses message as the user's click in the list would: the panes and the result window
     // follow, and the end of the log is no longer followed.
     void chooseFromChart(veltrace::MessageNumber message);
+    // The same for a message chosen in a window (the chart, the statistics, the calls): chosen
+    // as work on the open log, with a failure reported to the main window.
+    void chooseFromWindow(std::size_t message);
 
 private:
     QWidget* window_;

@@ -11,13 +11,8 @@
 void TFormLog::createCalls() {
     FormCalls = new TFormCalls([this] { return log_.get(); }, this);
     // A chosen call goes to its first message as a click in the message flow does.
-    connect(FormCalls, &TFormCalls::messageChosen, this, [this](std::size_t message) {
-        veltrace::runGuarded(this, [this, message] {
-            runLogWork(
-                [this, message] { flowLink_->chooseFromChart(veltrace::MessageNumber{message}); },
-                {});
-        });
-    });
+    connect(FormCalls, &TFormCalls::messageChosen, this,
+            [this](std::size_t message) { flowLink_->chooseFromWindow(message); });
     connect(FormCalls, &TFormCalls::messagesRequested, this, [this](const QString& query) {
         veltrace::runGuarded(this, [this, &query] { filterBar_->showQuery(query); });
     });

@@ -9,13 +9,8 @@ void TFormLog::createStatistics() {
     FormStatistics = new TFormStatistics(this);
     FormStatistics->setSource([this] { return log_.get(); }, messageFilter_);
     // A bar of the chart goes to its first message as a click in the message flow does.
-    connect(FormStatistics, &TFormStatistics::messageChosen, this, [this](std::size_t message) {
-        veltrace::runGuarded(this, [this, message] {
-            runLogWork(
-                [this, message] { flowLink_->chooseFromChart(veltrace::MessageNumber{message}); },
-                {});
-        });
-    });
+    connect(FormStatistics, &TFormStatistics::messageChosen, this,
+            [this](std::size_t message) { flowLink_->chooseFromWindow(message); });
     // A clicked count narrows the list to its messages.
     connect(FormStatistics, &TFormStatistics::filterRequested, this, [this](const QString& term) {
         veltrace::runGuarded(this, [this, &term] { filterBar_->addQueryTerm(term); });
